@@ -1,0 +1,78 @@
+// Composes and writes the fatal diagnostics and ends the run.
+#include <string>
+
+#include "support/os/os.h"
+#include "support/run.h"
+
+namespace support {
+namespace {
+
+void write_stderr(const std::string& bytes) {
+  (void)os::write_all(os::kStderr, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+std::string location_lines(Loc at, UnitInfo unit, std::string_view failed_file) {
+  std::string out = "At line " + std::to_string(at.line) + " of file " + at.unit;
+  if (unit.number != 0 && !unit.file_name.empty()) {
+    out += " (Unit " + std::to_string(unit.number) + " \"";
+    out += unit.file_name;
+    out += "\")";
+  } else if (unit.number != 0) {
+    out += " (Unit " + std::to_string(unit.number) + ")";
+  } else if (!failed_file.empty()) {
+    out += " file: \"";
+    out += failed_file;
+    out += '"';
+  }
+  out += "\nTraceback: not available, compile with -ftrace=frame or -ftrace=full\n";
+  return out;
+}
+
+std::string runtime_error_line(std::string_view error_text) {
+  std::string out = "Quernal runtime error: ";
+  out += error_text;
+  out += '\n';
+  return out;
+}
+
+std::string os_error_lines(std::string_view os_message) {
+  std::string out = "Operating system error: ";
+  out += os_message;
+  out += "\nMemory allocation failed\n";
+  return out;
+}
+
+void end_run() {
+  run_end_actions();
+  os::exit(0);
+}
+
+void fatal(Loc at, UnitInfo unit, std::string_view error_text) {
+  // The location may name a file whose entry the run-end actions free, so the
+  // text of every line is composed before those actions run.
+  const std::string head = location_lines(at, unit, {});
+  const std::string tail = runtime_error_line(error_text);
+  write_stderr(head);
+  run_end_actions();
+  write_stderr(tail);
+  os::exit(2);
+}
+
+void fatal_open(Loc at, std::string_view file_name, std::string_view error_text) {
+  const std::string head = location_lines(at, {}, file_name);
+  const std::string tail = runtime_error_line(error_text);
+  write_stderr(head);
+  run_end_actions();
+  write_stderr(tail);
+  os::exit(2);
+}
+
+void fatal_alloc(Loc at, int os_error) {
+  run_end_actions();
+  write_stderr(location_lines(at, {}, {}) + os_error_lines(os::message(os_error)));
+  os::exit(1);
+}
+
+}  // namespace support

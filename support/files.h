@@ -1,0 +1,84 @@
+// Files by unit number: existence test, open and close, byte records, text
+// files written by list writes and "(1a)" writes and read by list reads.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "support/line_in.h"
+#include "support/line_out.h"
+#include "support/run.h"
+#include "support/text.h"
+#include "support/unit.h"
+
+namespace support {
+
+// The size of each unit's buffer between the program and the system.
+inline constexpr std::size_t kFileBuffer = 16384;
+
+enum class OpenStatus { old, replace, new_file, unknown };
+enum class Action { read, write };
+
+struct OpenOptions {
+  OpenStatus status = OpenStatus::unknown;
+  Action action = Action::read;
+  bool direct = false;             // access "direct" with form "unformatted"
+  std::int32_t record_length = 0;  // direct access only, above 0
+};
+
+// True if the name (trailing blanks dropped) exists or is open on a unit;
+// false for names of 260 bytes or more.
+[[nodiscard]] bool exists(std::string_view name);
+
+// Opens `name` (trailing blanks dropped) on `unit`. Without a status result a
+// failure ends the run.
+void open(Loc at, Unit unit, std::string_view name, const OpenOptions& options);
+
+// Writes pending data and closes; a unit that is not open is left alone.
+// Errors while closing are not reported.
+void close(Loc at, Unit unit);
+
+// Record transfers of a direct-access unit, with a status result.
+void read_record_bytes(Loc at, Unit unit, std::int32_t record, char* bytes, std::size_t length,
+                       Status& status);
+void write_record_bytes(Loc at, Unit unit, std::int32_t record, std::string_view bytes,
+                        Status& status);
+
+template <std::size_t N>
+void read_record(Loc at, Unit unit, std::int32_t record, Text<N>& variable, Status& status) {
+  read_record_bytes(at, unit, record, variable.data(), N, status);
+}
+inline void write_record(Loc at, Unit unit, std::int32_t record, std::string_view bytes,
+                         Status& status) {
+  write_record_bytes(at, unit, record, bytes, status);
+}
+
+// The non-template core of a list write to a unit (6 is the console).
+void write_list_items(Loc at, Unit unit, std::span<const Item> items);
+
+// List write to a unit: the same line as the console list write.
+template <class... Args>
+void write_list(Loc at, Unit unit, const Args&... args) {
+  if constexpr (sizeof...(Args) == 0) {
+    write_list_items(at, unit, {});
+  } else {
+    const std::array<Item, sizeof...(Args)> items{to_item(args)...};
+    write_list_items(at, unit, items);
+  }
+}
+
+// Formatted text write ("(1a)"): the text alone, then the line end.
+void write_text(Loc at, Unit unit, std::string_view text);
+
+// List read from a text file with a status result.
+void read_list_items(Loc at, Unit unit, Status& status, std::span<const Target> targets);
+
+template <class... Vars>
+void read_list(Loc at, Unit unit, Status& status, Vars&... variables) {
+  const std::array<Target, sizeof...(Vars)> targets{to_target(variables)...};
+  read_list_items(at, unit, status, targets);
+}
+
+}  // namespace support

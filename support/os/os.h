@@ -1,0 +1,76 @@
+// The platform layer: the only place that talks to the operating system.
+// Every function is a thin wrapper with no policy and no buffering; failures
+// come back as the operating system's own error number, captured in the same
+// statement as the failing call. EINTR is retried here and nowhere else.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace support::os {
+
+using Handle = int;
+
+constexpr Handle kStdin = 0;
+constexpr Handle kStdout = 1;
+constexpr Handle kStderr = 2;
+
+// How an open treats an existing or a missing file.
+enum class Disposition {
+  open_existing,    // fails when missing
+  create_or_truncate,
+  create_new,       // fails when present
+  open_or_create,
+};
+
+enum class Direction { read_only, write_only };
+
+// A byte count or handle, or the error number that stopped the call.
+struct Result {
+  std::int64_t value = 0;
+  int error = 0;
+  [[nodiscard]] bool ok() const { return error == 0; }
+};
+
+[[nodiscard]] Result open(const std::string& name, Disposition, Direction);
+[[nodiscard]] int close(Handle);
+
+// Reads up to `size` bytes; a value of 0 means end of input.
+[[nodiscard]] Result read(Handle, void* data, std::size_t size);
+[[nodiscard]] Result read_at(Handle, void* data, std::size_t size, std::int64_t offset);
+// Writes every byte (retrying short writes); returns 0 or the error number.
+[[nodiscard]] int write_all(Handle, const void* data, std::size_t size);
+[[nodiscard]] int write_all_at(Handle, const void* data, std::size_t size, std::int64_t offset);
+[[nodiscard]] Result size(Handle);
+
+// True when the operating system reports attributes for the name.
+[[nodiscard]] bool exists(const std::string& name);
+
+// The operating system's message text for an error number.
+[[nodiscard]] std::string message(int error);
+// The error number an out-of-memory condition reports.
+[[nodiscard]] int out_of_memory_error();
+
+// Monotonic time in 100-nanosecond intervals from an arbitrary origin.
+[[nodiscard]] std::int64_t now_100ns();
+
+// Heap memory for run-time sized arrays; nullptr with `error` set on failure.
+[[nodiscard]] void* allocate(std::size_t bytes, int& error);
+
+// Ignores the broken-pipe signal so that a refused console write comes back as
+// an error number instead of killing the process.
+void prepare_process();
+
+[[noreturn]] void exit(int status);
+
+// Counts of the calls that move file data, so tests can show that buffered
+// transfers reach the operating system once per buffer, not once per record.
+struct CallCounts {
+  std::uint64_t reads = 0;
+  std::uint64_t writes = 0;
+};
+[[nodiscard]] const CallCounts& call_counts();
+
+}  // namespace support::os

@@ -1,0 +1,79 @@
+// Run start and end, run-end actions, fatal diagnostics, statement locations,
+// the clock and checked allocation: the lowest layer above the platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// Where a program statement stands in its own source: the source unit name
+// and the statement's line number as the program's dialogue knows it.
+struct Loc {
+  const char* unit;
+  std::int32_t line;
+};
+
+// `constexpr SourceUnit at{"glificatore"}; ... at(115)` builds a Loc.
+struct SourceUnit {
+  const char* name;
+  constexpr Loc operator()(std::int32_t line) const { return {name, line}; }
+};
+
+// The unit a read or write statement transfers to or from when it fails.
+// number 0 means there is no current unit.
+struct UnitInfo {
+  std::int32_t number = 0;
+  std::string_view file_name;  // empty for the console
+};
+
+constexpr UnitInfo kConsoleIn{5, {}};
+constexpr UnitInfo kConsoleOut{6, {}};
+
+// Pure composition of the diagnostic lines (every line ends with LF alone).
+// `failed_file` is non-empty only while a refused open is being reported.
+[[nodiscard]] std::string location_lines(Loc at, UnitInfo unit, std::string_view failed_file);
+[[nodiscard]] std::string runtime_error_line(std::string_view error_text);
+[[nodiscard]] std::string os_error_lines(std::string_view os_message);
+
+// Actions run at every end of the run, normal or fatal, in registration order.
+// The file layer registers the closing of its open units here.
+void add_run_end_action(void (*action)());
+void run_end_actions();
+
+// The three ways a run ends. None returns.
+[[noreturn]] void end_run();
+[[noreturn]] void fatal(Loc at, UnitInfo unit, std::string_view error_text);
+[[noreturn]] void fatal_open(Loc at, std::string_view file_name, std::string_view error_text);
+[[noreturn]] void fatal_alloc(Loc at, int os_error);
+
+// Prepares the library and runs the program's main program; should it return,
+// the run ends as the end statement ends it.
+int run_program(void (*main_program)());
+
+// Memory for a program's array of `count` elements of `element_size` bytes.
+// A byte size that does not fit in 32 bits, or memory that cannot be had,
+// ends the run with the allocation diagnostic at `at`.
+[[nodiscard]] void* allocate_array(Loc at, std::uint64_t count, std::uint32_t element_size);
+
+// Clock count: 10000 ticks a second since the run's first query, mod 2^31.
+[[nodiscard]] std::int32_t clock_count();
+
+// Clock arithmetic, separated from the time source so it can be tested.
+[[nodiscard]] std::int32_t clock_ticks(std::int64_t now_100ns, std::int64_t base_100ns);
+
+class Clock {
+ public:
+  explicit Clock(std::int64_t (*source)()) : source_(source) {}
+  [[nodiscard]] std::int32_t count();
+
+ private:
+  std::int64_t (*source_)();
+  bool has_base_ = false;
+  std::int64_t base_ = 0;
+};
+
+}  // namespace support

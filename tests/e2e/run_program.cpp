@@ -1,0 +1,182 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#ifndef QF_BIN_DIR
+#error "QF_BIN_DIR must name the folder of the built programs"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+fs::path make_folder() {
+  std::string pattern = (fs::temp_directory_path() / "qf-e2e-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+void put_files(const fs::path& folder, const Setup& setup) {
+  for (const auto& [name, bytes] : setup.files) {
+    std::ofstream f(folder / name, std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  for (const auto& [name, target] : setup.links) fs::create_symlink(target, folder / name);
+  if (setup.prepare) setup.prepare(folder);
+}
+
+void take_files(const fs::path& folder, const Setup& setup, Outcome& outcome) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.is_symlink()) continue;
+    const std::string name = entry.path().filename().string();
+    const auto size = entry.file_size();
+    outcome.file_sizes[name] = size;
+    if (size > setup.max_captured_file) continue;
+    std::ifstream f(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << f.rdbuf();
+    outcome.files[name] = bytes.str();
+  }
+}
+
+double seconds_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Feeds stdin and drains stdout and stderr together, so that neither side can
+// block on a full pipe.
+void exchange(pid_t child, int in_fd, int out_fd, int err_fd, const Setup& setup,
+              Outcome& outcome) {
+  std::string_view pending = setup.stdin_bytes;
+  if (pending.empty()) {
+    close(in_fd);
+    in_fd = -1;
+  }
+  const double deadline = seconds_now() + setup.time_limit_seconds;
+  char buffer[65536];
+  while (out_fd >= 0 || err_fd >= 0) {
+    pollfd fds[3];
+    int n = 0;
+    int in_index = -1, out_index = -1, err_index = -1;
+    if (in_fd >= 0) { in_index = n; fds[n++] = {in_fd, POLLOUT, 0}; }
+    if (out_fd >= 0) { out_index = n; fds[n++] = {out_fd, POLLIN, 0}; }
+    if (err_fd >= 0) { err_index = n; fds[n++] = {err_fd, POLLIN, 0}; }
+    const double left = deadline - seconds_now();
+    if (left <= 0) {
+      outcome.timed_out = true;
+      kill(child, SIGKILL);
+      break;
+    }
+    const int ready = poll(fds, static_cast<nfds_t>(n), static_cast<int>(left * 1000) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (in_index >= 0 && fds[in_index].revents) {
+      const ssize_t w = (fds[in_index].revents & POLLOUT)
+                            ? write(in_fd, pending.data(), std::min<size_t>(pending.size(), 65536))
+                            : -1;
+      if (w > 0) pending.remove_prefix(static_cast<size_t>(w));
+      if (w < 0 || pending.empty()) {
+        close(in_fd);
+        in_fd = -1;
+      }
+    }
+    for (auto [index, fd, sink] : {std::tuple{out_index, &out_fd, &outcome.out},
+                                   std::tuple{err_index, &err_fd, &outcome.err}}) {
+      if (index < 0 || !fds[index].revents) continue;
+      const ssize_t r = read(*fd, buffer, sizeof buffer);
+      if (r > 0) {
+        sink->append(buffer, static_cast<size_t>(r));
+      } else if (r == 0 || errno != EINTR) {
+        close(*fd);
+        *fd = -1;
+      }
+    }
+  }
+  if (in_fd >= 0) close(in_fd);
+  if (out_fd >= 0) close(out_fd);
+  if (err_fd >= 0) close(err_fd);
+}
+
+Outcome run(const std::function<void()>& in_child, const Setup& setup) {
+  const fs::path folder = make_folder();
+  put_files(folder, setup);
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe failed");
+  std::cout.flush();
+  std::cerr.flush();
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      close(fd);
+    in_child();
+    _exit(0);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  // The parent must survive a child that stops reading its stdin.
+  signal(SIGPIPE, SIG_IGN);
+  Outcome outcome;
+  exchange(child, in_pipe[1], out_pipe[0], err_pipe[0], setup, outcome);
+  int wait_status = 0;
+  while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) outcome.signal = WTERMSIG(wait_status);
+  take_files(folder, setup, outcome);
+  if (setup.keep_folder) {
+    std::cerr << "kept folder " << folder << "\n";
+  } else {
+    fs::remove_all(folder);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+std::string program_path(std::string_view name) {
+  return (fs::path(QF_BIN_DIR) / std::string(name)).string();
+}
+
+Outcome run_program(std::string_view name, const Setup& setup) {
+  const std::string path = program_path(name);
+  return run(
+      [&path] {
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        execv(path.c_str(), argv);
+        _exit(127);
+      },
+      setup);
+}
+
+Outcome run_program(std::string_view name, std::string_view stdin_bytes) {
+  Setup setup;
+  setup.stdin_bytes = std::string(stdin_bytes);
+  return run_program(name, setup);
+}
+
+Outcome run_in_child(const std::function<void()>& body, const Setup& setup) {
+  return run(body, setup);
+}
+
+}  // namespace e2e

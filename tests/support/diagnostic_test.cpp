@@ -1,0 +1,108 @@
+// Both forms of the fatal diagnostic, composed and run in a child process.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "run_program.h"
+#include "support/array.h"
+#include "support/line_out.h"
+#include "support/run.h"
+
+namespace {
+
+constexpr support::SourceUnit at{"glificatore"};
+const std::string kTraceback =
+    "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n";
+
+TEST(LocationLines, ThreeForms) {
+  EXPECT_EQ(support::location_lines(at(115), support::kConsoleIn, {}),
+            "At line 115 of file glificatore (Unit 5)\n" + kTraceback);
+  EXPECT_EQ(support::location_lines(at(27), support::kConsoleOut, {}),
+            "At line 27 of file glificatore (Unit 6)\n" + kTraceback);
+  EXPECT_EQ(support::location_lines(at(79), {12, "pi-cifre.htm"}, {}),
+            "At line 79 of file glificatore (Unit 12 \"pi-cifre.htm\")\n" + kTraceback);
+  EXPECT_EQ(support::location_lines(at(252), {}, "dati.bin"),
+            "At line 252 of file glificatore file: \"dati.bin\"\n" + kTraceback);
+  EXPECT_EQ(support::location_lines(at(53), {}, {}),
+            "At line 53 of file glificatore\n" + kTraceback);
+}
+
+int order_marker_calls = 0;
+void mark_run_end() {
+  ++order_marker_calls;
+  const char text[] = "[run-end]\n";
+  // Written to stderr so the test sees where the actions ran among the lines.
+  (void)::write(2, text, sizeof text - 1);
+}
+
+TEST(FatalDiagnostic, RuntimeErrorFormRunsTheActionsBeforeTheErrorLine) {
+  const auto outcome = e2e::run_in_child([] {
+    support::add_run_end_action(&mark_run_end);
+    support::write_list(at(52), "Digita 0 per operare COMUNQUE manualmente");
+    support::fatal(at(115), support::kConsoleIn, "Bad integer for item 1 in list input");
+  });
+  EXPECT_EQ(outcome.out, " Digita 0 per operare COMUNQUE manualmente\r\n");
+  EXPECT_EQ(outcome.err, "At line 115 of file glificatore (Unit 5)\n" + kTraceback +
+                             "[run-end]\nQuernal runtime error: Bad integer for item 1 in list "
+                             "input\n");
+  EXPECT_EQ(outcome.status, 2);
+}
+
+TEST(FatalDiagnostic, FailedOpenNamesTheFile) {
+  const auto outcome = e2e::run_in_child([] {
+    support::fatal_open(at(252), "dati.bin", std::strerror(ENOENT));
+  });
+  EXPECT_EQ(outcome.err, "At line 252 of file glificatore file: \"dati.bin\"\n" + kTraceback +
+                             "Quernal runtime error: No such file or directory\n");
+  EXPECT_EQ(outcome.status, 2);
+}
+
+TEST(FatalDiagnostic, AllocationFormRunsTheActionsFirstAndExitsOne) {
+  const auto outcome = e2e::run_in_child([] {
+    support::add_run_end_action(&mark_run_end);
+    support::Array<std::int32_t> va;
+    va.allocate(support::SourceUnit{"ripassatore"}(28), 1073741824);  // 4 GiB: not 32-bit
+  });
+  EXPECT_EQ(outcome.err, "[run-end]\nAt line 28 of file ripassatore\n" + kTraceback +
+                             "Operating system error: Cannot allocate memory\n"
+                             "Memory allocation failed\n");
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(FatalDiagnostic, LargestThirtyTwoBitArrayIsAllowed) {
+  const auto outcome = e2e::run_in_child([] {
+    support::Array<std::int32_t> va;
+    va.allocate(support::SourceUnit{"ripassatore"}(28), 1073741823);
+    va(1073741823) = 1;
+    support::write_list(at(1), va(1073741823));
+  });
+  EXPECT_EQ(outcome.out, " 1\r\n");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(FatalDiagnostic, SecondAllocationOfAnArrayIsARuntimeError) {
+  const auto outcome = e2e::run_in_child([] {
+    support::Array<std::int32_t> va;
+    va.allocate(at(28), 10);
+    va.allocate(at(29), 10);
+  });
+  EXPECT_EQ(outcome.err, "At line 29 of file glificatore\n" + kTraceback +
+                             "Quernal runtime error: Array already allocated\n");
+  EXPECT_EQ(outcome.status, 2);
+}
+
+TEST(EndStatement, WritesNothingRunsTheActionsAndExitsZero) {
+  const auto outcome = e2e::run_in_child([] {
+    support::add_run_end_action(&mark_run_end);
+    support::write_list(at(1), "fine");
+    support::end_run();
+  });
+  EXPECT_EQ(outcome.out, " fine\r\n");
+  EXPECT_EQ(outcome.err, "[run-end]\n");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+}  // namespace
