@@ -1,0 +1,85 @@
+#include "glificatore/codifica.h"
+
+#include <cstdint>
+#include <string>
+
+#include "glificatore/cerca_nome.h"
+#include "support/files.h"
+#include "support/line_out.h"
+#include "support/text.h"
+#include "support/unit.h"
+
+namespace glificatore {
+namespace {
+
+constexpr support::SourceUnit at{"glificatore"};
+constexpr support::Unit kSorgente{12};
+constexpr support::Unit kBersaglio{13};
+constexpr std::int32_t kUltimoRecord = 999999999;
+constexpr std::int32_t kCoppieRiga = 36;
+
+// Copies the source byte after byte into glyph pairs, one record operation per
+// byte; the file layer's buffers keep this from costing a system call each.
+void converti(std::string_view nome) {
+  support::write_list(at(157), "Apertura riuscita");
+  support::open(at(159), kSorgente, nome,
+                {support::OpenStatus::old, support::Action::read, true, 1});
+  const std::string bersaglio = std::string(nome) + ".txt";
+  support::open(at(161), kBersaglio, bersaglio,
+                {support::OpenStatus::replace, support::Action::write, true, 2});
+
+  // The opening's status results are not looked at: a refusal shows up at the
+  // first record write that hands the buffer over, or not at all.
+  support::Status stato;
+  support::write_record(at(162), kBersaglio, 1, "<!", stato);
+  support::write_record(at(163), kBersaglio, 2, "--", stato);
+  support::write_record(at(164), kBersaglio, 3, "\r\n", stato);
+  std::int32_t record = 3;
+  std::int32_t coppie = 0;
+
+  support::Text<1> byte;
+  for (std::int32_t letto = 1; letto <= kUltimoRecord; ++letto) {
+    support::read_record(at(167), kSorgente, letto, byte, stato);
+    if (!stato.ok()) {
+      support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
+      break;
+    }
+    const auto b = static_cast<unsigned char>(byte[0]);
+    const char coppia[2] = {static_cast<char>(0xC0 + (b >> 4)), static_cast<char>(0xC0 + (b & 15))};
+    ++record;
+    support::write_record(at(172), kBersaglio, record, {coppia, 2}, stato);
+    if (!stato.ok()) {
+      support::write_list(at(174), "Errore scrittura a ", record, " avendo letto ", letto);
+      break;
+    }
+    if (++coppie >= kCoppieRiga) {
+      coppie = 0;
+      ++record;
+      support::write_record(at(178), kBersaglio, record, "\r\n", stato);
+      if (!stato.ok()) {
+        support::write_list(at(180), "Errore scrittura a ", record, " avendo letto ", letto);
+        break;
+      }
+    }
+  }
+  support::close(at(184), kSorgente);
+
+  // The closing is written even after a failed write, at the next record
+  // numbers; its status results are not looked at.
+  support::write_record(at(185), kBersaglio, ++record, "\r\n", stato);
+  support::write_record(at(186), kBersaglio, ++record, "--", stato);
+  support::write_record(at(187), kBersaglio, ++record, "> ", stato);
+  support::close(at(188), kBersaglio);
+  support::write_list(at(189), "Chiusura riuscita di ", nome, ".txt");
+}
+
+}  // namespace
+
+void codifica(std::string_view nome) {
+  constexpr LuoghiRicerca luoghi{at(145), at(149), at(153), at(192), at(193)};
+  support::Text<256> trovato;
+  if (cerca_nome(luoghi, "Digita il nome del file da trasformare in esadecimale", nome, trovato))
+    converti(trovato.trimmed());
+}
+
+}  // namespace glificatore

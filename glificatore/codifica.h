@@ -1,0 +1,16 @@
+// The encoder: any file to glyph hex text.
+#pragma once
+
+#include <string_view>
+
+namespace glificatore {
+
+// Encodes the file `nome` into a file of the same name followed by ".txt".
+// A name shorter than 4 characters makes it ask for the name on the console.
+//
+// The glyph hex text of N bytes: "<!--", CR LF, then each byte as two bytes
+// 0xC0 + (b div 16) and 0xC0 + (b mod 16), with CR LF after every 36th pair,
+// then CR LF, "--" and "> " with no line end: 12 + 2N + 2 (N div 36) bytes.
+void codifica(std::string_view nome);
+
+}  // namespace glificatore

@@ -1,0 +1,15 @@
+// The decoder: glyph hex text back to bytes.
+#pragma once
+
+#include <string_view>
+
+namespace glificatore {
+
+// Decodes the file `nome`, looking only at the glyph digits 0xC0 to 0xCF (two
+// make one byte, high half first) and at the section separator 0xD0, which
+// starts a new output file. The output files are named by `nome`, then
+// `estensione`, then a four-digit counter from 2345. A name shorter than 4
+// characters makes it ask for the name on the console.
+void decodifica(std::string_view nome, std::string_view estensione);
+
+}  // namespace glificatore
