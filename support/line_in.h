@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "support/run.h"
@@ -50,6 +51,11 @@ struct ReadOutcome {
   std::int32_t code = 0;
   std::string error_text;
 };
+
+class InputChannel;
+
+// The channel of standard input (unit 5), shared by every console read.
+InputChannel& console_input();
 
 // The non-template cores for the console (unit 5). A failure ends the run
 // with the fatal diagnostic for unit 5.
