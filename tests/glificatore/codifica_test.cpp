@@ -1,0 +1,178 @@
+// The encoder of glificatore: the glyph hex text format, the name search and
+// a refused write.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "dialogo.h"
+#include "run_program.h"
+
+namespace {
+
+using dialogo::righe;
+
+// Encodes `sorgente`, saved as `nome`, typing the name in manual mode.
+e2e::Outcome codifica_a_mano(const std::string& nome, const std::string& sorgente) {
+  e2e::Setup setup;
+  setup.files[nome] = sorgente;
+  setup.stdin_bytes = dialogo::kManualeCodifica + nome + "\n\n";
+  return e2e::run_program("glificatore", setup);
+}
+
+std::string esito(const std::string& nome, std::size_t letti) {
+  return dialogo::avvio_codifica() +
+         righe({" Cerco " + nome, " Apertura riuscita",
+                " Ha letto  " + std::to_string(letti) + "  caratteri.",
+                " Chiusura riuscita di " + nome + ".txt"}) +
+         dialogo::kFine;
+}
+
+TEST(Codifica, WritesTheGlyphHexFormat) {
+  std::string all_bytes;
+  for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
+  std::string riga_di_a;
+  for (int i = 0; i < 36; ++i) riga_di_a += "\xC6\xC1";
+  const struct {
+    const char* why;
+    std::string sorgente;
+    std::string expected;
+  } cases[] = {
+      {"three letters", "abc",
+       std::string("\x3C\x21\x2D\x2D\x0D\x0A\xC6\xC1\xC6\xC2\xC6\xC3\x0D\x0A\x2D\x2D\x3E\x20", 18)},
+      {"empty source: two line ends in a row", "", "<!--\r\n\r\n--> "},
+      {"extreme halves", std::string("\x00\x0F\xF0\xFF", 4),
+       "<!--\r\n\xC0\xC0\xC0\xCF\xCF\xC0\xCF\xCF\r\n--> "},
+      {"one full line: an empty line before the closing", std::string(36, 'a'),
+       "<!--\r\n" + riga_di_a + "\r\n\r\n--> "},
+      {"one full line and one pair", std::string(36, 'a') + "b",
+       "<!--\r\n" + riga_di_a + "\r\n\xC6\xC2\r\n--> "},
+      {"every byte value, CR and LF and 0xD0 included", all_bytes, dialogo::glifi(all_bytes)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const e2e::Outcome r = codifica_a_mano("dati.bin", c.sorgente);
+    EXPECT_EQ(r.out, esito("dati.bin", c.sorgente.size()));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dialogo::file(r, "dati.bin.txt"), c.expected);
+    EXPECT_EQ(dialogo::file(r, "dati.bin.txt").size(), dialogo::lunghezza_glifi(c.sorgente.size()));
+    EXPECT_EQ(dialogo::file(r, "dati.bin"), c.sorgente) << "the source is left as it was";
+    EXPECT_EQ(r.files.size(), 2u);
+  }
+}
+
+TEST(Codifica, NeverWritesTheSeparator) {
+  const std::string sorgente = dialogo::casuali(5000, 7);
+  const e2e::Outcome r = codifica_a_mano("dati.bin", sorgente);
+  const std::string& testo = dialogo::file(r, "dati.bin.txt");
+  EXPECT_EQ(testo.find('\xD0'), std::string::npos);
+  EXPECT_EQ(testo, dialogo::glifi(sorgente));
+}
+
+TEST(Codifica, AThousandBytesMakeTwentySixtySixAndComeBack) {
+  const std::string sorgente = dialogo::casuali(1000, 1000);
+  const e2e::Outcome codificato = codifica_a_mano("dati.bin", sorgente);
+  EXPECT_EQ(codificato.out, esito("dati.bin", 1000));
+  ASSERT_EQ(dialogo::file(codificato, "dati.bin.txt").size(), 2066u);
+
+  e2e::Setup setup;
+  setup.files["dati.bin.txt"] = dialogo::file(codificato, "dati.bin.txt");
+  setup.stdin_bytes = dialogo::kManualeDecodifica + "dati.bin.txt\n\n";
+  const e2e::Outcome r = e2e::run_program("glificatore", setup);
+  EXPECT_EQ(r.out, dialogo::avvio_decodifica() +
+                       righe({" Cerco dati.bin.txt", " Apertura riuscita",
+                              " Ha letto  2066  caratteri.",
+                              " Chiusura riuscita file con estensione .x2345"}) +
+                       dialogo::kFine);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dialogo::file(r, "dati.bin.txt.x2345"), sorgente);
+  EXPECT_EQ(r.files.size(), 2u);
+}
+
+TEST(Codifica, LooksForTheName) {
+  const std::string avvio = dialogo::avvio_codifica();
+  const struct {
+    const char* why;
+    std::map<std::string, std::string> files;
+    std::string typed;
+    std::string expected_lines;
+    std::map<std::string, std::string> expected_files;
+  } cases[] = {
+      {"three typed names missing: nothing created", {},
+       "uno.bin\ndue.bin\ntre.bin\n",
+       righe({" Cerco uno.bin", " Non trovo uno.bin", " ...altro tentativo...", " Cerco due.bin",
+              " Non trovo due.bin", " ...altro tentativo...", " Cerco tre.bin",
+              " Non trovo tre.bin", " ...altro tentativo..."}),
+       {}},
+      {"found at the second attempt", {{"due.bin", "z"}}, "uno.bin\ndue.bin\n",
+       righe({" Cerco uno.bin", " Non trovo uno.bin", " ...altro tentativo...", " Cerco due.bin",
+              " Apertura riuscita", " Ha letto  1  caratteri.",
+              " Chiusura riuscita di due.bin.txt"}),
+       {{"due.bin", "z"}, {"due.bin.txt", "<!--\r\n\xC7\xCA\r\n--> "}}},
+      {"an empty line gives up at once", {{"dati.bin", "z"}}, "\n", "", {{"dati.bin", "z"}}},
+      {"a line of blanks gives up at once", {}, "    \n", "", {}},
+      {"an empty line after a missing name", {}, "uno.bin\n\n",
+       righe({" Cerco uno.bin", " Non trovo uno.bin", " ...altro tentativo..."}), {}},
+      {"trailing blanks dropped, leading blanks kept", {{"  dati.bin", "z"}}, "  dati.bin   \n",
+       righe({" Cerco   dati.bin", " Apertura riuscita", " Ha letto  1  caratteri.",
+              " Chiusura riuscita di   dati.bin.txt"}),
+       {{"  dati.bin", "z"}, {"  dati.bin.txt", "<!--\r\n\xC7\xCA\r\n--> "}}},
+      {"a short typed name is still a name", {{"ab", "z"}}, "ab\n",
+       righe({" Cerco ab", " Apertura riuscita", " Ha letto  1  caratteri.",
+              " Chiusura riuscita di ab.txt"}),
+       {{"ab", "z"}, {"ab.txt", "<!--\r\n\xC7\xCA\r\n--> "}}},
+      {"an existing target is replaced", {{"dati.txt", "z"}, {"dati.txt.txt", std::string(5000, 'q')}},
+       "dati.txt\n",
+       righe({" Cerco dati.txt", " Apertura riuscita", " Ha letto  1  caratteri.",
+              " Chiusura riuscita di dati.txt.txt"}),
+       {{"dati.txt", "z"}, {"dati.txt.txt", "<!--\r\n\xC7\xCA\r\n--> "}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    e2e::Setup setup;
+    setup.files = c.files;
+    setup.stdin_bytes = dialogo::kManualeCodifica + c.typed + "\n";
+    const e2e::Outcome r = e2e::run_program("glificatore", setup);
+    EXPECT_EQ(r.out, avvio + c.expected_lines + dialogo::kFine);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.files, c.expected_files);
+  }
+}
+
+TEST(Codifica, AFullDiskIsReportedAndTheClosingStillRuns) {
+  // The target is a link to /dev/full: the records wait in the 16384-byte
+  // buffer, and the write that hands the full buffer over is refused.
+  const std::string sorgente = dialogo::casuali(10000, 3);
+  e2e::Setup setup;
+  setup.files["dati.bin"] = sorgente;
+  setup.links["dati.bin.txt"] = "/dev/full";
+  setup.stdin_bytes = dialogo::kManualeCodifica + "dati.bin\n\n";
+  const e2e::Outcome r = e2e::run_program("glificatore", setup);
+  EXPECT_EQ(r.out, dialogo::avvio_codifica() +
+                       righe({" Cerco dati.bin", " Apertura riuscita",
+                              " Errore scrittura a  8193  avendo letto  7969",
+                              " Chiusura riuscita di dati.bin.txt"}) +
+                       dialogo::kFine);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files.size(), 1u);
+}
+
+TEST(Codifica, AGivenNameIsTriedOnce) {
+  e2e::Setup setup;
+  setup.files["glificatoreinu.txt"] = "1\n\"manca.bin\"\n";
+  setup.stdin_bytes = "5\n\n";
+  const e2e::Outcome r = e2e::run_program("glificatore", setup);
+  EXPECT_EQ(r.out, righe({" Digita 0 per operare COMUNQUE manualmente",
+                          " Pilotato dal file glificatoreinu.txt",
+                          " Digita il nome del file da trasformare in esadecimale",
+                          " Cerco manca.bin", " Non trovo manca.bin", " ...altro tentativo..."}) +
+                       dialogo::kFine);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files.size(), 1u);
+}
+
+}  // namespace
