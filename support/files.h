@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "support/file_entry.h"
 #include "support/line_in.h"
 #include "support/line_out.h"
 #include "support/run.h"
@@ -14,12 +16,6 @@
 #include "support/unit.h"
 
 namespace support {
-
-// The size of each unit's buffer between the program and the system.
-inline constexpr std::size_t kFileBuffer = 16384;
-
-enum class OpenStatus { old, replace, new_file, unknown };
-enum class Action { read, write };
 
 struct OpenOptions {
   OpenStatus status = OpenStatus::unknown;
@@ -46,12 +42,42 @@ void read_record_bytes(Loc at, Unit unit, std::int32_t record, char* bytes, std:
 void write_record_bytes(Loc at, Unit unit, std::int32_t record, std::string_view bytes,
                         Status& status);
 
+// Reads record `record` into the variable. Served from the unit's buffer
+// when the record lies in it; everything else, failures included, goes to
+// read_record_bytes.
 template <std::size_t N>
 void read_record(Loc at, Unit unit, std::int32_t record, Text<N>& variable, Status& status) {
+  const detail::FileEntry* f = detail::small_unit(unit.number);
+  if (f && f->mode == detail::BufferMode::reading && record > 0 &&
+      N <= static_cast<std::size_t>(f->record_length)) {
+    const std::int64_t at_byte = std::int64_t{record - 1} * f->record_length - f->window;
+    if (at_byte >= 0 && at_byte + f->record_length <= static_cast<std::int64_t>(f->filled)) {
+      std::memcpy(variable.data(), f->buffer + at_byte, N);
+      status.code = 0;
+      return;
+    }
+  }
   read_record_bytes(at, unit, record, variable.data(), N, status);
 }
+
+// Writes record `record`: the bytes, then blanks up to the record length.
+// The record that directly follows the pending ones goes straight into the
+// buffer; everything else goes to write_record_bytes.
 inline void write_record(Loc at, Unit unit, std::int32_t record, std::string_view bytes,
                          Status& status) {
+  detail::FileEntry* f = detail::small_unit(unit.number);
+  if (f && f->mode == detail::BufferMode::writing && f->direct && record > 0 &&
+      bytes.size() <= static_cast<std::size_t>(f->record_length)) {
+    const auto length = static_cast<std::size_t>(f->record_length);
+    const std::int64_t at_byte = std::int64_t{record - 1} * f->record_length - f->window;
+    if (at_byte == static_cast<std::int64_t>(f->filled) && f->filled + length <= kFileBuffer) {
+      std::memcpy(f->buffer + f->filled, bytes.data(), bytes.size());
+      std::memset(f->buffer + f->filled + bytes.size(), ' ', length - bytes.size());
+      f->filled += length;
+      status.code = 0;
+      return;
+    }
+  }
   write_record_bytes(at, unit, record, bytes, status);
 }
 

@@ -34,6 +34,9 @@ struct Result {
   [[nodiscard]] bool ok() const { return error == 0; }
 };
 
+// Opens a regular file, shared with other processes. A name holding a NUL
+// byte cannot be passed to the system and is refused with EINVAL; a folder is
+// refused with EISDIR, since its bytes cannot be transferred.
 [[nodiscard]] Result open(const std::string& name, Disposition, Direction);
 [[nodiscard]] int close(Handle);
 
@@ -44,14 +47,19 @@ struct Result {
 [[nodiscard]] int write_all(Handle, const void* data, std::size_t size);
 [[nodiscard]] int write_all_at(Handle, const void* data, std::size_t size, std::int64_t offset);
 [[nodiscard]] Result size(Handle);
+// Cuts or extends the file to `size` bytes; returns 0 or the error number.
+[[nodiscard]] int truncate(Handle, std::int64_t size);
 
-// True when the operating system reports attributes for the name.
+// True when the operating system reports attributes for the name (false for
+// a name holding a NUL byte).
 [[nodiscard]] bool exists(const std::string& name);
 
 // The operating system's message text for an error number.
 [[nodiscard]] std::string message(int error);
 // The error number an out-of-memory condition reports.
 [[nodiscard]] int out_of_memory_error();
+// The error number of a file name too long for the system.
+[[nodiscard]] int name_too_long_error();
 
 // Monotonic time in 100-nanosecond intervals from an arbitrary origin.
 [[nodiscard]] std::int64_t now_100ns();

@@ -30,10 +30,18 @@ int open_flags(Disposition disposition, Direction direction) {
 }  // namespace
 
 Result open(const std::string& name, Disposition disposition, Direction direction) {
+  if (name.find('\0') != std::string::npos) return {-1, EINVAL};
   const int flags = open_flags(disposition, direction);
   for (;;) {
     const int fd = ::open(name.c_str(), flags, 0666);
-    if (fd >= 0) return {fd, 0};
+    if (fd >= 0) {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return {-1, EISDIR};
+      }
+      return {fd, 0};
+    }
     if (const int e = errno; e != EINTR) return {-1, e};
   }
 }
@@ -103,7 +111,15 @@ Result size(Handle handle) {
   return {static_cast<std::int64_t>(st.st_size), 0};
 }
 
+int truncate(Handle handle, std::int64_t size) {
+  for (;;) {
+    if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return 0;
+    if (const int e = errno; e != EINTR) return e;
+  }
+}
+
 bool exists(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return false;
   struct stat st {};
   return ::stat(name.c_str(), &st) == 0;
 }
@@ -111,6 +127,8 @@ bool exists(const std::string& name) {
 std::string message(int error) { return std::strerror(error); }
 
 int out_of_memory_error() { return ENOMEM; }
+
+int name_too_long_error() { return ENAMETOOLONG; }
 
 std::int64_t now_100ns() {
   timespec ts{};

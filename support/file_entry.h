@@ -1,0 +1,78 @@
+// The open file entries by unit number and the state of each unit's buffer.
+// Kept in a header so that the per-record transfers in files.h can be served
+// from the buffer by a few inline instructions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/input_channel.h"
+
+namespace support {
+
+// The size of each unit's buffer between the program and the system.
+inline constexpr std::size_t kFileBuffer = 16384;
+
+enum class OpenStatus { old, replace, new_file, unknown };
+enum class Action { read, write };
+
+namespace detail {
+
+// What a unit's buffer holds: nothing, bytes read from the file, or bytes
+// waiting to be written.
+enum class BufferMode : std::uint8_t { idle, reading, writing };
+
+struct FileEntry {
+  // The buffer stands for the file bytes from `window` on. Reading: bytes
+  // [0, filled) are the file's. Writing: bytes [pending_from, filled) wait
+  // to be handed to the system.
+  char* buffer = nullptr;
+  std::int64_t window = 0;
+  std::size_t filled = 0;
+  std::size_t pending_from = 0;
+  BufferMode mode = BufferMode::idle;
+  bool direct = false;
+  Action action = Action::read;
+  std::int32_t record_length = 0;
+
+  std::int32_t unit = 0;
+  int handle = -1;
+  std::string name;  // as the program passed it, trailing blanks dropped
+  bool needs_truncation = false;  // a text file written over old contents
+  std::unique_ptr<char[]> storage;
+  // Text files read by list reads: the lines come through this channel.
+  std::unique_ptr<HandleSource> source;
+  std::unique_ptr<InputChannel> lines;
+};
+
+// Entries of the unit numbers below kSmallUnits, found by indexing; larger
+// numbers are looked up in a list.
+inline constexpr std::int32_t kSmallUnits = 100;
+extern FileEntry* small_units[kSmallUnits];
+
+inline FileEntry* small_unit(std::int32_t unit) {
+  return static_cast<std::uint32_t>(unit) < static_cast<std::uint32_t>(kSmallUnits)
+             ? small_units[unit]
+             : nullptr;
+}
+
+// Any unit number: its entry, or nullptr when the unit is not open.
+FileEntry* find_unit(std::int32_t unit);
+// A new entry for a unit that is not open.
+FileEntry& add_unit(std::int32_t unit);
+// Frees the entry; the unit is no longer open.
+void remove_unit(FileEntry& entry);
+// Every open entry, for the existence test and the run end.
+const std::vector<std::unique_ptr<FileEntry>>& open_units();
+
+// The one place where a buffer changes what it holds: pending bytes are
+// handed to the system, then the buffer is emptied and set to `mode` for the
+// file bytes from `window` on. Returns 0 or the system's error number for the
+// refused bytes, which are then dropped.
+[[nodiscard]] int switch_buffer(FileEntry& entry, BufferMode mode, std::int64_t window);
+
+}  // namespace detail
+}  // namespace support

@@ -1,0 +1,180 @@
+// Files by unit number: the existence test, open and close with the closing
+// of every unit at the run end, and the text files.
+#include "support/files.h"
+
+#include <algorithm>
+#include <string>
+
+#include "support/list_tokenizer.h"
+#include "support/os/os.h"
+
+namespace support {
+namespace {
+
+using detail::BufferMode;
+using detail::FileEntry;
+
+// Names this long or longer never exist and cannot be opened.
+constexpr std::size_t kNameLimit = 260;
+
+bool is_console(Unit unit) {
+  return unit.number == kConsoleInput.number || unit.number == kConsoleOutput.number;
+}
+
+FileEntry* unit_open_with(std::string_view name) {
+  for (const auto& entry : detail::open_units())
+    if (entry->name == name) return entry.get();
+  return nullptr;
+}
+
+// Hands over what waits in the buffer and closes the file; errors are not
+// reported.
+void close_entry(FileEntry& f) {
+  (void)detail::switch_buffer(f, BufferMode::idle, 0);
+  (void)os::close(f.handle);
+  detail::remove_unit(f);
+}
+
+// The run-end action: every unit still open is closed with its data written.
+void close_all_units() {
+  while (!detail::open_units().empty()) close_entry(*detail::open_units().back());
+}
+
+os::Disposition disposition(OpenStatus status) {
+  switch (status) {
+    case OpenStatus::old: return os::Disposition::open_existing;
+    case OpenStatus::replace: return os::Disposition::create_or_truncate;
+    case OpenStatus::new_file: return os::Disposition::create_new;
+    case OpenStatus::unknown: break;
+  }
+  return os::Disposition::open_or_create;
+}
+
+UnitInfo info(const FileEntry& f) { return {f.unit, f.name}; }
+
+// The entry of a unit that a text write goes to; anything else ends the run.
+FileEntry& text_output(Loc at, Unit unit) {
+  FileEntry* f = detail::find_unit(unit.number);
+  if (!f) fatal(at, {unit.number, {}}, "Unit is not open");
+  if (f->action != Action::write) fatal(at, info(*f), "Cannot write to file opened for READ");
+  if (f->direct) fatal(at, info(*f), "Text transfer on a unit opened for direct access");
+  return *f;
+}
+
+// Appends one finished line to a text file through its buffer.
+void put_file_line(Loc at, FileEntry& f, std::string_view line) {
+  if (f.mode != BufferMode::writing) {
+    // The first write: old contents beyond what is written do not stay.
+    (void)detail::switch_buffer(f, BufferMode::writing, 0);
+    if (f.needs_truncation) {
+      f.needs_truncation = false;
+      if (const int error = os::truncate(f.handle, 0); error != 0)
+        fatal(at, info(f), os::message(error));
+    }
+  }
+  if (f.filled + line.size() > kFileBuffer) {
+    const std::int64_t end = f.window + static_cast<std::int64_t>(f.filled);
+    if (const int error = detail::switch_buffer(f, BufferMode::writing, end); error != 0)
+      fatal(at, info(f), os::message(error));
+    if (line.size() > kFileBuffer) {
+      // A line wider than the buffer goes to the system on its own.
+      if (const int error = os::write_all_at(f.handle, line.data(), line.size(), end))
+        fatal(at, info(f), os::message(error));
+      f.window = end + static_cast<std::int64_t>(line.size());
+      return;
+    }
+  }
+  std::copy(line.begin(), line.end(), f.buffer + f.filled);
+  f.filled += line.size();
+}
+
+}  // namespace
+
+bool exists(std::string_view raw_name) {
+  const std::string_view name = without_trailing_blanks(raw_name);
+  if (name.size() >= kNameLimit) return false;
+  if (unit_open_with(name)) return true;
+  return os::exists(std::string(name));
+}
+
+void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options) {
+  const std::string_view name = without_trailing_blanks(raw_name);
+  if (is_console(unit)) fatal(at, {}, "Cannot open a console unit");
+  if (options.direct && options.record_length <= 0)
+    fatal(at, {}, "Record length must be positive for direct access");
+  if (name.size() >= kNameLimit) fatal_open(at, name, os::message(os::name_too_long_error()));
+  if (const FileEntry* other = unit_open_with(name); other && other->unit != unit.number)
+    fatal(at, {}, "File already opened in another unit");
+  // A unit that is still open is closed before it takes the new file.
+  if (FileEntry* previous = detail::find_unit(unit.number)) close_entry(*previous);
+
+  const os::Result opened =
+      os::open(std::string(name), disposition(options.status),
+               options.action == Action::read ? os::Direction::read_only : os::Direction::write_only);
+  if (!opened.ok()) fatal_open(at, name, os::message(opened.error));
+
+  add_run_end_action(&close_all_units);
+  FileEntry& f = detail::add_unit(unit.number);
+  f.handle = static_cast<int>(opened.value);
+  f.name = name;
+  f.direct = options.direct;
+  f.action = options.action;
+  f.record_length = options.direct ? options.record_length : 0;
+  if (!f.direct && f.action == Action::read) {
+    f.source = std::make_unique<HandleSource>(f.handle);
+    f.lines = std::make_unique<InputChannel>(*f.source, kFileBuffer);
+  } else {
+    f.storage = std::make_unique<char[]>(kFileBuffer);
+    f.buffer = f.storage.get();
+  }
+  if (!f.direct && f.action == Action::write) {
+    const os::Result size = os::size(f.handle);
+    f.needs_truncation = !size.ok() || size.value > 0;
+  }
+}
+
+void close(Loc, Unit unit) {
+  if (FileEntry* f = detail::find_unit(unit.number)) close_entry(*f);
+}
+
+void write_list_items(Loc at, Unit unit, std::span<const Item> items) {
+  if (unit.number == kConsoleOutput.number) return write_list_items(at, items);
+  if (unit.number == kConsoleInput.number)
+    fatal(at, kConsoleIn, "Cannot write to file opened for READ");
+  FileEntry& f = text_output(at, unit);
+  // One reused line: writing a line costs no allocation once it has grown.
+  static std::string line;
+  compose_list_line(line, items);
+  put_file_line(at, f, line);
+}
+
+void write_text(Loc at, Unit unit, std::string_view text) {
+  static std::string line;
+  line.assign(text);
+  line += kLineEnd;
+  if (unit.number == kConsoleOutput.number) return put_console_line(at, line);
+  if (unit.number == kConsoleInput.number)
+    fatal(at, kConsoleIn, "Cannot write to file opened for READ");
+  put_file_line(at, text_output(at, unit), line);
+}
+
+void read_list_items(Loc, Unit unit, Status& status, std::span<const Target> targets) {
+  status.code = 0;
+  InputChannel* lines = nullptr;
+  if (unit.number == kConsoleInput.number) {
+    lines = &console_input();
+  } else if (unit.number == kConsoleOutput.number) {
+    status.code = 206;  // "Cannot read from file opened for WRITE"
+  } else if (FileEntry* f = detail::find_unit(unit.number); !f) {
+    status.code = 5002;  // the unit is not open
+  } else if (f->action != Action::read) {
+    status.code = 206;  // "Cannot read from file opened for WRITE"
+  } else if (f->direct) {
+    status.code = 5003;  // a text transfer on a direct-access unit
+  } else {
+    lines = f->lines.get();
+  }
+  if (lines) status.code = list_read(*lines, targets).code;
+}
+
+}  // namespace support

@@ -1,0 +1,170 @@
+// A unit's buffer: the switch between its modes, and the record transfers
+// that the inline paths of files.h do not serve.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "support/files.h"
+#include "support/os/os.h"
+
+namespace support {
+namespace detail {
+
+int switch_buffer(FileEntry& entry, BufferMode mode, std::int64_t window) {
+  int error = 0;
+  if (entry.mode == BufferMode::writing && entry.filled > entry.pending_from) {
+    error = os::write_all_at(entry.handle, entry.buffer + entry.pending_from,
+                             entry.filled - entry.pending_from,
+                             entry.window + static_cast<std::int64_t>(entry.pending_from));
+  }
+  entry.mode = mode;
+  entry.window = window;
+  entry.filled = 0;
+  entry.pending_from = 0;
+  return error;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::BufferMode;
+using detail::FileEntry;
+
+constexpr std::int32_t kNotOpenCode = 5002;
+constexpr std::int32_t kWrongAccessCode = 5003;
+
+// The entry of a unit for a record transfer, or the code of why there is none.
+FileEntry* record_unit(Unit unit, Status& status) {
+  FileEntry* f = detail::find_unit(unit.number);
+  if (!f)
+    status.code = kNotOpenCode;
+  else if (!f->direct)
+    status.code = kWrongAccessCode;
+  return f && f->direct ? f : nullptr;
+}
+
+}  // namespace
+
+void read_record_bytes(Loc, Unit unit, std::int32_t record, char* bytes, std::size_t length,
+                       Status& status) {
+  status.code = 0;
+  FileEntry* f = record_unit(unit, status);
+  if (!f) return;
+  if (f->action != Action::read) {
+    status.code = 206;  // "Cannot read from file opened for WRITE"
+    return;
+  }
+  if (record <= 0) {
+    status.code = 201;  // "Record number must be positive"
+    return;
+  }
+  const auto record_length = static_cast<std::size_t>(f->record_length);
+  if (length > record_length) {
+    status.code = 215;  // "Reading more data than the record size (RECL)"
+    return;
+  }
+  const std::int64_t start = std::int64_t{record - 1} * f->record_length;
+  const auto end = start + f->record_length;
+
+  if (record_length > kFileBuffer) {
+    // A record wider than the buffer is read on its own.
+    (void)detail::switch_buffer(*f, BufferMode::idle, 0);
+    const os::Result size = os::size(f->handle);
+    if (!size.ok()) {
+      status.code = size.error;
+      return;
+    }
+    if (size.value < end) {
+      status.code = 213;  // "Bad record number in direct-access file"
+      return;
+    }
+    std::string record_bytes(length, '\0');
+    const os::Result got = os::read_at(f->handle, record_bytes.data(), length, start);
+    if (!got.ok()) {
+      status.code = got.error;
+      return;
+    }
+    if (got.value < static_cast<std::int64_t>(length)) {
+      status.code = 213;
+      return;
+    }
+    std::memcpy(bytes, record_bytes.data(), length);
+    return;
+  }
+
+  if (f->mode != BufferMode::reading || start < f->window ||
+      end > f->window + static_cast<std::int64_t>(f->filled)) {
+    // Refill the buffer from the record on.
+    (void)detail::switch_buffer(*f, BufferMode::reading, start);
+    const os::Result got = os::read_at(f->handle, f->buffer, kFileBuffer, start);
+    if (!got.ok()) {
+      f->mode = BufferMode::idle;
+      status.code = got.error;
+      return;
+    }
+    f->filled = static_cast<std::size_t>(got.value);
+    if (end > f->window + got.value) {
+      status.code = 213;  // "Bad record number in direct-access file"
+      return;
+    }
+  }
+  std::memcpy(bytes, f->buffer + (start - f->window), length);
+}
+
+void write_record_bytes(Loc, Unit unit, std::int32_t record, std::string_view bytes,
+                        Status& status) {
+  status.code = 0;
+  FileEntry* f = record_unit(unit, status);
+  if (!f) return;
+  if (f->action != Action::write) {
+    status.code = 206;  // "Cannot write to file opened for READ"
+    return;
+  }
+  if (record <= 0) {
+    status.code = 201;  // "Record number must be positive"
+    return;
+  }
+  const auto record_length = static_cast<std::size_t>(f->record_length);
+  if (bytes.size() > record_length) {
+    status.code = 216;  // "Writing more data than the record size (RECL)"
+    return;
+  }
+  const std::int64_t start = std::int64_t{record - 1} * f->record_length;
+
+  if (record_length > kFileBuffer) {
+    // A record wider than the buffer is written on its own, after what waits.
+    if (const int error = detail::switch_buffer(*f, BufferMode::idle, 0); error != 0) {
+      status.code = error;
+      return;
+    }
+    std::string record_bytes(bytes);
+    record_bytes.resize(record_length, ' ');
+    if (const int error = os::write_all_at(f->handle, record_bytes.data(), record_length, start))
+      status.code = error;
+    return;
+  }
+
+  // The record joins the pending bytes if it lies in the buffer's window and
+  // touches or overlaps them; otherwise the buffer is handed over first.
+  const std::int64_t offset = start - f->window;
+  const bool joins = f->mode == BufferMode::writing && offset >= 0 &&
+                     offset + f->record_length <= static_cast<std::int64_t>(kFileBuffer) &&
+                     offset <= static_cast<std::int64_t>(f->filled) &&
+                     offset + f->record_length >= static_cast<std::int64_t>(f->pending_from);
+  std::size_t at = static_cast<std::size_t>(offset);
+  if (!joins) {
+    if (const int error = detail::switch_buffer(*f, BufferMode::writing, start); error != 0) {
+      status.code = error;
+      return;
+    }
+    at = 0;
+  }
+  std::memcpy(f->buffer + at, bytes.data(), bytes.size());
+  std::memset(f->buffer + at + bytes.size(), ' ', record_length - bytes.size());
+  if (f->filled == f->pending_from) f->pending_from = at;  // nothing was pending
+  f->pending_from = std::min(f->pending_from, at);
+  f->filled = std::max(f->filled, at + record_length);
+}
+
+}  // namespace support
