@@ -86,15 +86,9 @@ struct Vettori {
 // element. Returns the number of terms summed.
 std::int32_t serie_riferimento(const Vettori& v, const Avanzamento& avanza);
 
-// Fills `pi` with pi to the full precision of its size, exactly as
-// serie_riferimento leaves it, and `vp` with zeros, printing the same
-// progress lines. Picks the fastest kernel this CPU runs. Returns the number
-// of terms summed.
-std::int32_t serie_veloce(std::span<std::int32_t> pi, std::span<std::int32_t> vp,
-                          const Avanzamento& avanza);
-
 // `fa_pi`: the series on the module's vectors, with its progress lines on the
-// console.
+// console. It runs the fastest kernel this CPU has (see serie_veloce.h), which
+// leaves `pi` and `vp` exactly as serie_riferimento does.
 void fa_pi();
 
 // ---- Printing --------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "cerchiometro/decimale.h"
+#include "cerchiometro/serie_veloce.h"
 #include "support/line_out.h"
 
 namespace decimale {
@@ -48,8 +49,14 @@ void fa_pi() {
   const Avanzamento riga = [](std::int32_t j, std::int32_t s) {
     support::write_list(at(27), j, s);
   };
-  (void)serie_riferimento({pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()},
-                          riga);
+  const veloce::Nucleo nucleo = veloce::migliore(pi.size());
+  if (nucleo == veloce::Nucleo::riferimento) {
+    (void)serie_riferimento(
+        {pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()}, riga);
+  } else {
+    (void)veloce::serie_con(nucleo, pi.span(), riga);
+    std::ranges::fill(vp.span(), 0);  // as the reference leaves it
+  }
 }
 
 }  // namespace decimale

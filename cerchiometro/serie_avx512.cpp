@@ -1,0 +1,130 @@
+// The AVX-512 kernel: one five-digit element per step, eight terms in the
+// eight 64-bit lanes of a vector, kGruppi vectors of terms per pass. Every
+// product is a 52-bit IFMA multiply: numerators (remainder * 10^5 + element)
+// stay below 2^50, so the reciprocals are exact and the remainders need no
+// masking (IFMA reads only the low 52 bits of its factors).
+// This file is built with AVX-512F and IFMA enabled; it runs only after
+// disponibile(Nucleo::avx512) said yes.
+#include <immintrin.h>
+
+// The intrinsics fill their unused pass-through operand with a deliberately
+// undefined value, which GCC 12 reports as possibly uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <array>
+#include <vector>
+
+#include "cerchiometro/serie_comune.h"
+#include "cerchiometro/serie_veloce.h"
+
+namespace decimale::veloce {
+namespace {
+
+constexpr int kLane = 8;
+// Vectors of terms per pass: two keep enough independent chains in flight
+// to cover the multiply latency.
+constexpr int kGruppi = 2;
+constexpr int kTermini = kLane * kGruppi;
+
+// The division chains of one vector of terms, for one of the four parts.
+struct Catena {
+  __m512i m, shift, minus_d;
+  __m512i r;
+};
+
+// The power-term chains of one vector: lane l holds floor(P / 16^(l+1)) of
+// the element it is given, P being the vector's first power term.
+struct Potenze {
+  __m512i shift, mask;
+  __m512i r;
+};
+
+}  // namespace
+
+std::int32_t serie_avx512(std::span<std::int32_t> pi, const Avanzamento& avanza) {
+  const std::size_t s = pi.size();
+  const __m512i radix = _mm512_set1_epi64(base);
+  const __m512i zero = _mm512_setzero_si512();
+
+  // P_0 = 4: 40000 in element 1. The first term's part P_0 / 1 is P_0 itself.
+  std::vector<std::uint64_t> p(s, 0);
+  p[0] = 40000;
+  // Eight lanes of sums per element, settled at the end.
+  std::vector<std::int64_t> somme(kLane * s, 0);
+  somme[0] = 40000;
+
+  std::size_t lo = 0;
+  std::int64_t j0 = 0;
+  std::int64_t terms = 0;
+  for (;;) {
+    while (lo < s && p[lo] == 0) ++lo;
+    if (lo == s) break;
+    const std::uint64_t value =
+        valore_limitato(std::span<const std::uint64_t>(p).subspan(lo), base, std::uint64_t{1} << 62);
+    const std::int64_t live = termini_vivi(value, kTermini);
+    righe_blocco(j0, live, static_cast<std::int32_t>(s), avanza);
+    terms = j0 + live;
+
+    std::array<std::array<Catena, 4>, kGruppi> catene{};
+    std::array<Potenze, kGruppi> potenze{};
+    for (int g = 0; g < kGruppi; ++g) {
+      for (int t = 0; t < 4; ++t) {
+        alignas(64) std::array<std::uint64_t, kLane> m, shift, minus_d;
+        for (int l = 0; l < kLane; ++l) {
+          const Reciproco rec = reciproco(divisore(j0 + kLane * g + l, t), base, 52);
+          m[l] = rec.m;
+          shift[l] = rec.shift;
+          minus_d[l] = rec.minus_d;
+        }
+        catene[g][t] = {_mm512_load_si512(m.data()), _mm512_load_si512(shift.data()),
+                        _mm512_load_si512(minus_d.data()), zero};
+      }
+      potenze[g] = {_mm512_set_epi64(32, 28, 24, 20, 16, 12, 8, 4),
+                    _mm512_set_epi64(0xFFFFFFFF, 0xFFFFFFF, 0xFFFFFF, 0xFFFFF, 0xFFFF, 0xFFF,
+                                     0xFF, 0xF),
+                    zero};
+    }
+
+    for (std::size_t i = lo; i < s; ++i) {
+      // The vector's first power term's element, then the chains that divide
+      // it by 16, 256, ... 16^8 in the lanes.
+      __m512i first = _mm512_set1_epi64(static_cast<long long>(p[i]));
+      __m512i delta = zero;
+      for (int g = 0; g < kGruppi; ++g) {
+        Potenze& pw = potenze[g];
+        const __m512i n = _mm512_madd52lo_epu64(first, pw.r, radix);
+        const __m512i shifted = _mm512_srlv_epi64(n, pw.shift);
+        pw.r = _mm512_and_si512(n, pw.mask);
+        // Terms j .. j+7 of this vector: P_j, then P_j / 16 ... / 16^7.
+        const __m512i x = _mm512_alignr_epi64(shifted, first, 7);
+        for (int t = 0; t < 4; ++t) {
+          Catena& c = catene[g][t];
+          const __m512i num = _mm512_madd52lo_epu64(x, c.r, radix);
+          const __m512i q = _mm512_srlv_epi64(_mm512_madd52hi_epu64(zero, num, c.m), c.shift);
+          c.r = _mm512_madd52lo_epu64(num, q, c.minus_d);  // num - q d, modulo 2^52
+          delta = t == 0 ? _mm512_add_epi64(delta, q) : _mm512_sub_epi64(delta, q);
+        }
+        // The next vector starts from lane 7: P / 16^8.
+        first = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), shifted);
+      }
+      std::int64_t* sum = &somme[kLane * i];
+      _mm512_storeu_si512(sum, _mm512_add_epi64(_mm512_loadu_si512(sum), delta));
+      p[i] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(first)));
+    }
+    if (live < kTermini) break;
+    j0 += kTermini;
+  }
+
+  std::vector<std::int64_t> per_element(s);
+  for (std::size_t i = 0; i < s; ++i) {
+    std::int64_t total = 0;
+    for (int l = 0; l < kLane; ++l) total += somme[kLane * i + l];
+    per_element[i] = total;
+  }
+  normalizza(pi, per_element);
+  return static_cast<std::int32_t>(terms);
+}
+
+}  // namespace decimale::veloce

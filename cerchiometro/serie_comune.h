@@ -1,0 +1,123 @@
+// Pieces the fast kernels share: exact reciprocals, the progress lines of a
+// block of terms, and the settling of the per-position sums into digits.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "cerchiometro/decimale.h"
+
+namespace decimale::veloce {
+
+// The 128-bit product of two 64-bit numbers, a compiler extension on 64-bit
+// targets.
+__extension__ typedef unsigned __int128 Doppio;
+
+// Division by an invariant d through one multiplication: for every numerator
+// 0 <= n < d * radix, floor(n / d) = floor(n * m / 2^width) >> shift, where
+// the product's high part is taken at bit `width` (64 for a 64x64-bit
+// multiply, 52 for IFMA). m = ceil(2^k / d) with k = N + ceil(log2 d) and
+// 2^N above every numerator: then m * d - 2^k < d <= 2^ceil(log2 d), which
+// keeps the error of n * m / 2^k below the gap to the next integer. `minus_d`
+// is 2^width - d, so that n + lo(q * minus_d) is the remainder modulo 2^width.
+//
+// A divisor of 1 (only the first term's first part) gets m = 0 and d = 0: its
+// quotients come out zero and the caller adds P_0 itself.
+struct Reciproco {
+  std::uint64_t m = 0;
+  std::uint64_t shift = 0;
+  std::uint64_t d = 0;
+  std::uint64_t minus_d = 0;
+};
+
+// The largest numerator bit count N for which m fits in `width` bits.
+[[nodiscard]] constexpr int bit_massimi(int width) { return width == 64 ? 63 : width - 2; }
+
+[[nodiscard]] inline Reciproco reciproco(std::uint64_t d, std::uint64_t radix, int width) {
+  if (d == 1) return {};
+  const int log_d = std::bit_width(d - 1);  // ceil(log2 d), at least 1
+  const auto top = static_cast<Doppio>(d) * radix - 1;  // the largest numerator
+  const auto top_high = static_cast<std::uint64_t>(top >> 64);
+  const int n_bits = top_high ? 64 + std::bit_width(top_high)
+                              : std::bit_width(static_cast<std::uint64_t>(top));
+  // At least width - log_d bits, so that k >= width and the shift is >= 0.
+  const int n = n_bits > width - log_d ? n_bits : width - log_d;
+  const int k = n + log_d;
+  const Doppio power = static_cast<Doppio>(1) << k;
+  const auto m = static_cast<std::uint64_t>((power + d - 1) / d);
+  const std::uint64_t mask = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+  return {m, static_cast<std::uint64_t>(k - width), d, (mask - d + 1) & mask};
+}
+
+// Whether every divisor of a series on s elements gets an exact reciprocal:
+// the numerators stay below d_max * radix with d_max = 32 J + 24.
+[[nodiscard]] inline bool reciproci_esatti(std::size_t s, std::uint64_t radix, int width) {
+  // J <= log16(4 * 10^(5s-1)) < (5s * log2(10) + 2) / 4 < 1.25 * 3.33 * s + 1.
+  const double j_max = 4.16 * static_cast<double>(s) + 2;
+  const double d_max = 32 * j_max + 24;
+  return d_max * static_cast<double>(radix) < std::ldexp(1.0, bit_massimi(width)) &&
+         j_max * 8 < 2147483647.0;
+}
+
+// The four divisors of term j: 8j+1, 2(8j+4), 4(8j+5), 4(8j+6).
+[[nodiscard]] constexpr std::uint64_t divisore(std::int64_t j, int parte) {
+  const auto k = static_cast<std::uint64_t>(8 * j);
+  switch (parte) {
+    case 0: return k + 1;
+    case 1: return 2 * (k + 4);
+    case 2: return 4 * (k + 5);
+    default: return 4 * (k + 6);
+  }
+}
+
+// The progress lines of terms j0 .. j0+count-1, each written before the
+// block that sums it.
+inline void righe_blocco(std::int64_t j0, std::int64_t count, std::int32_t s,
+                         const Avanzamento& avanza) {
+  const std::int32_t e = passo_avanzamento(s);
+  for (std::int64_t j = j0; j < j0 + count; ++j)
+    if (riga_avanzamento(j, e)) avanza(static_cast<std::int32_t>(j), s);
+}
+
+// The value of a non-negative number given as digits in `radix` from its
+// most significant one, or `cap` if it is not below cap.
+template <class Digit>
+[[nodiscard]] std::uint64_t valore_limitato(std::span<const Digit> digits, std::uint64_t radix,
+                                            std::uint64_t cap) {
+  std::uint64_t value = 0;
+  for (const Digit digit : digits) {
+    if (value > (cap - static_cast<std::uint64_t>(digit)) / radix) return cap;
+    value = value * radix + static_cast<std::uint64_t>(digit);
+  }
+  return value < cap ? value : cap;
+}
+
+// How many of the terms j0, j0+1, ... (at most `count`) have a non-zero power
+// term, given P_j0's value (or a cap above 16^count): P_(j0+l) = P_j0 / 16^l.
+[[nodiscard]] inline std::int64_t termini_vivi(std::uint64_t p_value, int count) {
+  std::int64_t live = 0;
+  for (int l = 0; l < count && (p_value >> (4 * l)) != 0; ++l) ++live;
+  return live;
+}
+
+// Settles per-element sums (each in units of its own element, any sign) into
+// digits from 0 to 99999, modulo base^s: the carry out of element 1 is
+// dropped, as every addition of the reference drops it.
+inline void normalizza(std::span<std::int32_t> pi, std::span<const std::int64_t> somme) {
+  std::int64_t carry = 0;
+  for (std::size_t i = pi.size(); i-- > 0;) {
+    const std::int64_t t = somme[i] + carry;
+    std::int64_t digit = t % base;
+    carry = t / base;
+    if (digit < 0) {
+      digit += base;
+      --carry;
+    }
+    pi[i] = static_cast<std::int32_t>(digit);
+  }
+}
+
+}  // namespace decimale::veloce

@@ -1,0 +1,64 @@
+// Chooses the kernel that sums the series and runs it.
+#include "cerchiometro/serie_veloce.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "cerchiometro/serie_comune.h"
+
+namespace decimale::veloce {
+
+bool disponibile(Nucleo nucleo) {
+  switch (nucleo) {
+    case Nucleo::riferimento:
+    case Nucleo::portabile:
+      return true;
+    case Nucleo::avx512:
+#if defined(QF_HAS_AVX512_KERNEL)
+      // Both checks include the operating system's support for the 512-bit
+      // registers.
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512ifma");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+bool copre(Nucleo nucleo, std::size_t s) {
+  switch (nucleo) {
+    case Nucleo::riferimento:
+      return true;
+    case Nucleo::portabile:
+      return reciproci_esatti(s, std::uint64_t{base} * base, 64);
+    case Nucleo::avx512:
+      return reciproci_esatti(s, base, 52);
+  }
+  return false;
+}
+
+Nucleo migliore(std::size_t s) {
+  for (const Nucleo nucleo : {Nucleo::avx512, Nucleo::portabile})
+    if (disponibile(nucleo) && copre(nucleo, s)) return nucleo;
+  return Nucleo::riferimento;
+}
+
+std::int32_t serie_con(Nucleo nucleo, std::span<std::int32_t> pi, const Avanzamento& avanza) {
+  switch (nucleo) {
+    case Nucleo::portabile:
+      return serie_portabile(pi, avanza);
+    case Nucleo::avx512:
+#if defined(QF_HAS_AVX512_KERNEL)
+      return serie_avx512(pi, avanza);
+#else
+      break;
+#endif
+    case Nucleo::riferimento:
+      break;
+  }
+  const std::size_t s = pi.size();
+  std::vector<std::int32_t> vp(s), vpm(s), vpq(s), rs1(s), rs2(s);
+  return serie_riferimento({pi, vp, vpm, vpq, rs1, rs2}, avanza);
+}
+
+}  // namespace decimale::veloce

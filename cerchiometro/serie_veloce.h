@@ -1,0 +1,49 @@
+// The fast ways of summing the series, behind `fa_pi`.
+//
+// What the fourteen steps of a term compute, written with P = P_j, the power
+// term held in `vp` at the start of term j (an integer in units of the last
+// place), is exactly
+//   pi += floor(P/(8j+1)) - floor(P/(16j+8)) - floor(P/(32j+20)) - floor(P/(32j+24))
+//   P_(j+1) = floor(P/16)
+// modulo base^s, because floor(floor(x/a)/b) = floor(x/(a*b)) folds the
+// divisions by 2, 2 and 4 into the divisors and every addition is exact
+// modulo base^s. The kernels compute these quotients by long division with a
+// precomputed reciprocal of each divisor (exact, no correction step), run
+// several terms in one pass over the digits (each term's power term comes
+// from the pass's first one by a shift, floor(P_j0/16^l)), and add the
+// quotients into wide per-position sums whose carries are settled once at
+// the end. The result is the reference's `pi`, element for element.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "cerchiometro/decimale.h"
+
+namespace decimale::veloce {
+
+enum class Nucleo : std::uint8_t {
+  riferimento,  // the fourteen steps on six vectors
+  portabile,    // 64-bit integers, two elements a limb; any CPU
+  avx512,       // eight terms a vector with AVX-512 IFMA 52-bit multiplies
+};
+
+// Whether this CPU (and its operating system) can run the kernel.
+[[nodiscard]] bool disponibile(Nucleo nucleo);
+
+// The fastest kernel this CPU runs that can handle s elements.
+[[nodiscard]] Nucleo migliore(std::size_t s);
+
+// Whether the kernel's exact reciprocals cover every divisor of s elements.
+[[nodiscard]] bool copre(Nucleo nucleo, std::size_t s);
+
+// Sums the series into `pi` with the given kernel, writing the progress
+// lines through `avanza`; returns the number of terms summed. The kernel must
+// be available and cover pi.size().
+std::int32_t serie_con(Nucleo nucleo, std::span<std::int32_t> pi, const Avanzamento& avanza);
+
+// The kernels themselves (one file each, the AVX-512 one built for that ISA).
+std::int32_t serie_portabile(std::span<std::int32_t> pi, const Avanzamento& avanza);
+std::int32_t serie_avx512(std::span<std::int32_t> pi, const Avanzamento& avanza);
+
+}  // namespace decimale::veloce

@@ -1,0 +1,139 @@
+// The fast kernels against the reference series: the whole `pi` vector,
+// element for element, the number of terms and every progress line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cerchiometro/decimale.h"
+#include "cerchiometro/serie_veloce.h"
+
+namespace {
+
+using decimale::veloce::Nucleo;
+using Vec = std::vector<std::int32_t>;
+
+struct SeriesRun {
+  Vec pi;
+  std::int32_t terms = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> lines;  // (j, s)
+};
+
+SeriesRun run_kernel(Nucleo nucleo, std::size_t s) {
+  SeriesRun run;
+  run.pi.assign(s, 99999);  // the kernel must not rely on a cleared vector
+  run.terms = decimale::veloce::serie_con(nucleo, run.pi, [&run](std::int32_t j, std::int32_t n) {
+    run.lines.emplace_back(j, n);
+  });
+  return run;
+}
+
+// The reference is slow; each size is summed once per test process.
+const SeriesRun& reference(std::size_t s) {
+  static std::map<std::size_t, SeriesRun> runs;
+  auto found = runs.find(s);
+  if (found == runs.end()) found = runs.emplace(s, run_kernel(Nucleo::riferimento, s)).first;
+  return found->second;
+}
+
+void expect_same_as_reference(Nucleo nucleo, std::size_t s, const std::string& why) {
+  const SeriesRun& expected = reference(s);
+  const SeriesRun got = run_kernel(nucleo, s);
+  EXPECT_EQ(got.terms, expected.terms) << why << ", s = " << s;
+  EXPECT_EQ(got.lines, expected.lines) << why << ", s = " << s;
+  ASSERT_EQ(got.pi.size(), expected.pi.size());
+  for (std::size_t i = 0; i < s; ++i)
+    ASSERT_EQ(got.pi[i], expected.pi[i]) << why << ", s = " << s << ", element " << i + 1;
+}
+
+class Kernel : public testing::TestWithParam<Nucleo> {
+ protected:
+  void SetUp() override {
+    if (!decimale::veloce::disponibile(GetParam())) GTEST_SKIP() << "this CPU lacks the kernel";
+  }
+};
+
+struct SizeCase {
+  const char* why;
+  std::size_t elements;
+};
+
+TEST_P(Kernel, MatchesTheReferenceForTheProgramsCounts) {
+  const std::pair<const char*, std::int32_t> counts[] = {
+      {"zero", 0},       {"one", 1},           {"last of the first fifty", 49},
+      {"one fifty", 50}, {"just past", 51},    {"last before a hundred", 99},
+      {"odd count", 777}, {"console limit", 2000},
+  };
+  for (const auto& [why, count] : counts)
+    expect_same_as_reference(GetParam(), static_cast<std::size_t>(decimale::elementi_per(count)),
+                             why);
+}
+
+TEST_P(Kernel, MatchesTheReferenceForOddAndEvenSizes) {
+  const SizeCase cases[] = {
+      {"one element: four terms", 1},
+      {"one whole limb", 2},
+      {"a limb and a half", 3},
+      {"four elements", 4},
+      {"ten elements", 10},
+      {"even, below the program's smallest", 74},
+      {"even, one past 75", 76},
+      {"even size in the s div 23 progress band", 1000},
+      {"even, one past 2075", 2076},
+  };
+  for (const auto& c : cases) expect_same_as_reference(GetParam(), c.elements, c.why);
+}
+
+TEST_P(Kernel, MatchesTheReferenceForRandomSizes) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> size(1, 2500);
+  for (int round = 0; round < 3; ++round)
+    expect_same_as_reference(GetParam(), size(random),
+                             "random size, seed " + std::to_string(seed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Veloce, Kernel, testing::Values(Nucleo::portabile, Nucleo::avx512),
+                         [](const testing::TestParamInfo<Nucleo>& info) {
+                           return info.param == Nucleo::portabile ? std::string("portabile")
+                                                                  : std::string("avx512");
+                         });
+
+TEST(Kernels, AgreeWithEachOtherAtTenThousand) {
+  // The reference would take many seconds here; the two kernels share no
+  // code beyond the reciprocals, so each checks the other.
+  if (!decimale::veloce::disponibile(Nucleo::avx512)) GTEST_SKIP() << "one kernel only";
+  const std::size_t s = static_cast<std::size_t>(decimale::elementi_per(10000));
+  const SeriesRun portable = run_kernel(Nucleo::portabile, s);
+  const SeriesRun wide = run_kernel(Nucleo::avx512, s);
+  EXPECT_EQ(wide.pi, portable.pi);
+  EXPECT_EQ(wide.terms, portable.terms);
+  EXPECT_EQ(wide.lines, portable.lines);
+  EXPECT_EQ(decimale::stri(std::span(wide.pi).first(10)),
+            "31415926535897932384626433832795028841971693993751");
+}
+
+TEST(Kernels, TheFivePartsOfTheTermsTableHold) {
+  // The largest row of the table, too slow for the reference here.
+  const SeriesRun run = run_kernel(decimale::veloce::migliore(5075), 5075);
+  EXPECT_EQ(run.terms, 21074);
+  ASSERT_EQ(run.lines.size(), 210u);
+  EXPECT_EQ(run.lines.front(), (std::pair<std::int32_t, std::int32_t>{99, 5075}));
+  EXPECT_EQ(run.lines.back(), (std::pair<std::int32_t, std::int32_t>{20999, 5075}));
+}
+
+TEST(Migliore, PrefersTheWideKernelWhereTheCpuHasIt) {
+  const Nucleo expected =
+      decimale::veloce::disponibile(Nucleo::avx512) ? Nucleo::avx512 : Nucleo::portabile;
+  EXPECT_EQ(decimale::veloce::migliore(10075), expected);
+  EXPECT_TRUE(decimale::veloce::copre(Nucleo::portabile, 1000075));
+  EXPECT_FALSE(decimale::veloce::copre(Nucleo::portabile, 1073741823))
+      << "beyond the exact reciprocals the reference takes over";
+  EXPECT_TRUE(decimale::veloce::copre(Nucleo::riferimento, 1073741823));
+}
+
+}  // namespace
