@@ -2,6 +2,8 @@
 // a refused write.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -159,6 +161,22 @@ TEST(Codifica, AFullDiskIsReportedAndTheClosingStillRuns) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files.size(), 1u);
+}
+
+TEST(Codifica, ATargetThatCannotBeCreatedIsFatal) {
+  // A folder stands where the target should go: the open is refused, the run
+  // ends with the diagnostic naming the target, and the source is untouched.
+  e2e::Setup setup;
+  setup.files["dati.bin"] = "abc";
+  setup.prepare = [](const std::filesystem::path& folder) {
+    std::filesystem::create_directory(folder / "dati.bin.txt");
+  };
+  setup.stdin_bytes = dialogo::kManualeCodifica + "dati.bin\n\n";
+  const e2e::Outcome r = e2e::run_program("glificatore", setup);
+  EXPECT_EQ(r.out, dialogo::avvio_codifica() + righe({" Cerco dati.bin", " Apertura riuscita"}));
+  EXPECT_EQ(r.err, dialogo::apertura_rifiutata(161, "dati.bin.txt", EISDIR));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"dati.bin", "abc"}}));
 }
 
 TEST(Codifica, AGivenNameIsTriedOnce) {

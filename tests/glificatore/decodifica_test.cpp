@@ -2,6 +2,8 @@
 // around the digits, the counter suffix and a refused write.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -107,6 +109,39 @@ TEST(Decodifica, StopsBeforeACounterOfFiveDigits) {
   EXPECT_EQ(dialogo::file(r, "in.txt.x9999"), "a");
   EXPECT_EQ(dialogo::file(r, "in.txt.x9998"), "");
   EXPECT_EQ(r.files.count("in.txt.x****"), 0u);
+}
+
+TEST(Decodifica, AnOutputThatCannotBeCreatedIsFatal) {
+  // A folder stands where an output file should go. The files written before
+  // are complete: the run end closes what is open.
+  const struct {
+    const char* why;
+    const char* folder;
+    std::string expected_lines;
+    int line;
+    std::map<std::string, std::string> expected_files;
+  } cases[] = {
+      {"the first output", "in.txt.x2345", "", 254, {}},
+      {"a later output", "in.txt.x2346", righe({" Apre il file  2346"}), 283,
+       {{"in.txt.x2345", "ab"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    e2e::Setup setup;
+    const std::string folder = c.folder;
+    setup.prepare = [folder](const std::filesystem::path& where) {
+      std::filesystem::create_directory(where / folder);
+    };
+    const std::string ingresso = "\xC6\xC1\xC6\xC2\xD0\xC6\xC3";
+    const e2e::Outcome r = decodifica_a_mano(ingresso, setup);
+    EXPECT_EQ(r.out, dialogo::avvio_decodifica() +
+                         righe({" Cerco in.txt", " Apertura riuscita"}) + c.expected_lines);
+    EXPECT_EQ(r.err, dialogo::apertura_rifiutata(c.line, c.folder, EISDIR));
+    EXPECT_EQ(r.status, 2);
+    std::map<std::string, std::string> expected_files = c.expected_files;
+    expected_files["in.txt"] = ingresso;
+    EXPECT_EQ(r.files, expected_files);
+  }
 }
 
 TEST(Decodifica, AFullDiskIsReportedAndTheClosingStillRuns) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <random>
@@ -80,6 +81,15 @@ inline std::string fine_input(int line) {
          " of file glificatore (Unit 5)\n"
          "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n"
          "Quernal runtime error: End of file\n";
+}
+
+// A fatal open refused by the operating system at `line`, naming the file.
+inline std::string apertura_rifiutata(int line, const std::string& name, int error) {
+  return "At line " + std::to_string(line) + " of file glificatore file: \"" + name +
+         "\"\n"
+         "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n"
+         "Quernal runtime error: " +
+         std::strerror(error) + "\n";
 }
 
 // Glyph hex text of `bytes`, built from the format's description: opening,
