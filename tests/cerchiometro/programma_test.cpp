@@ -1,0 +1,213 @@
+// The program as a user meets it: the real executable, stdin bytes, a fresh
+// folder; stdout, stderr, exit status and the files left compared byte for
+// byte. The digits are checked against an independent pi.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cerchiometro/decimale.h"
+#include "pi_oracle.h"
+#include "run_program.h"
+
+namespace {
+
+const std::string kTraceback =
+    "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n";
+
+std::string line(const std::string& text) { return text + "\r\n"; }
+
+// A list-write line of the given pieces: one leading blank, then the pieces.
+std::string blank_line(std::initializer_list<std::string> pieces) {
+  std::string text(1, ' ');
+  for (const std::string& piece : pieces) text += piece;
+  return line(text);
+}
+
+// The five lines before the count is read.
+std::string dialogue() {
+  return line(" Calcolo delle cifre decimali di PI") +
+         line(" (durata del calcolo proporzionale al quadrato delle cifre richieste)") +
+         line("  ") + line(" Assegna quante cifre (consigliabile almeno un centinaio...)") +
+         line(" ...con oltre 2000 cifre salva su file pi-cifre.htm ...");
+}
+
+std::string size_message(std::int32_t elements) {
+  return blank_line({"Usa sei vettori di  ", std::to_string(elements), "  cifre ossia in tutto ",
+                     std::to_string(24 * elements), "   ottetti"}) +
+         line("");
+}
+
+// Progress lines: a line every `step` terms from `first` to `last`.
+std::string progress(std::int32_t elements, std::int32_t first, std::int32_t last,
+                     std::int32_t step) {
+  std::string lines;
+  for (std::int32_t j = first; j <= last; j += step)
+    lines += blank_line({std::to_string(j), " ", std::to_string(elements)});
+  return lines;
+}
+
+// Digit lines of fifty digits of pi, each after one blank.
+std::string digit_lines(int count) {
+  const std::string digits = oracle::pi_digits(50 * count);
+  std::string lines;
+  for (int i = 0; i < count; ++i) lines += blank_line({digits.substr(50 * i, 50)});
+  return lines;
+}
+
+struct ConsoleCase {
+  const char* why;
+  std::string typed;
+  std::int32_t elements;
+  std::int32_t first_j, last_j, step;
+  int digit_line_count;
+};
+
+TEST(Cerchiometro, ConsoleBranchPrintsTheDigitsOfPi) {
+  const ConsoleCase cases[] = {
+      {"count 0: 75 elements, 350 digits", "0\n", 75, 7, 311, 8, 7},
+      {"count 100: 175 elements, 850 digits", "100\n", 175, 7, 719, 8, 17},
+      {"count 150: 225 elements, a line every 9 terms", "150\n", 225, 8, 926, 9, 22},
+      {"a negative count counts by its magnitude", "-100\n", 175, 7, 719, 8, 17},
+      {"count 2000: 2075 elements, 10350 digits, console still", "2000\n", 2075, 89, 8549, 90,
+       207},
+  };
+  for (const auto& c : cases) {
+    const e2e::Outcome out = e2e::run_program("cerchiometro", c.typed + "\n");
+    const std::string expected = dialogue() + size_message(c.elements) + line(" Attendere....") +
+                                 progress(c.elements, c.first_j, c.last_j, c.step) +
+                                 line(" pi") + digit_lines(c.digit_line_count);
+    EXPECT_EQ(out.out, expected) << c.why;
+    EXPECT_EQ(out.err, "") << c.why;
+    EXPECT_EQ(out.status, 0) << c.why;
+    EXPECT_TRUE(out.files.empty()) << c.why;
+  }
+}
+
+std::string page(int digit_line_count) {
+  return line("<html><head><title>pi") + line("</title></head><body>") +
+         line(" <h2>&pi;</h2><pre>") + digit_lines(digit_line_count) +
+         line("</pre></body></html>");
+}
+
+// Checks the page branch's console transcript; the clock line is matched by
+// pattern, with t2 equal to the difference.
+void expect_page_transcript(const std::string& out, const std::string& ending) {
+  const std::string before = dialogue() + size_message(2075) +
+                             line(" Scrivera' sul file pi-cifre.htm") + line(" Attendere...") +
+                             line(" t1= 0") + progress(2075, 89, 8549, 90);
+  ASSERT_EQ(out.substr(0, before.size()), before);
+  const std::string rest = out.substr(before.size());
+  const std::smatch match = [&rest] {
+    std::smatch m;
+    std::regex_match(rest, m, std::regex(" t2= (\\d+)   Diff\\. (\\d+)\r\n([^]*)"));
+    return m;
+  }();
+  ASSERT_EQ(match.size(), 4u) << rest;
+  EXPECT_EQ(match[1].str(), match[2].str()) << "t1 is 0, so t2 is the difference";
+  EXPECT_EQ(match[3].str(), ending);
+}
+
+TEST(Cerchiometro, PageBranchWritesTheDigitsIntoPiCifre) {
+  e2e::Setup setup;
+  setup.stdin_bytes = "2001\n\n";
+  setup.files["pi-cifre.htm"] = std::string(20000, 'x');  // replaced without a question
+  const e2e::Outcome out = e2e::run_program("cerchiometro", setup);
+  expect_page_transcript(out.out, line(" Un invio per finire..."));
+  EXPECT_EQ(out.err, "");
+  EXPECT_EQ(out.status, 0);
+  ASSERT_EQ(out.files.size(), 1u);
+  EXPECT_EQ(out.files.at("pi-cifre.htm").size(), 11060u) << "89 + 53 * 207 bytes";
+  EXPECT_EQ(out.files.at("pi-cifre.htm"), page(207));
+}
+
+struct FailureCase {
+  const char* why;
+  std::string typed;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+TEST(Cerchiometro, FailuresEndWithTheDiagnosticOfTheirStatement) {
+  const std::string eof_at = "Quernal runtime error: End of file\n";
+  const std::string no_memory = kTraceback +
+                                "Operating system error: Cannot allocate memory\n"
+                                "Memory allocation failed\n";
+  const FailureCase cases[] = {
+      {"a bad answer", "abc\n", dialogue(),
+       "At line 199 of file cerchiometro (Unit 5)\n" + kTraceback +
+           "Quernal runtime error: Bad integer for item 1 in list input\n",
+       2},
+      {"end of input at the count", "", dialogue(),
+       "At line 199 of file cerchiometro (Unit 5)\n" + kTraceback + eof_at, 2},
+      {"end of input at the wait after the digits", "0\n",
+       dialogue() + size_message(75) + line(" Attendere....") + progress(75, 7, 311, 8) +
+           line(" pi") + digit_lines(7),
+       "At line 82 of file cerchiometro (Unit 5)\n" + kTraceback + eof_at, 2},
+      {"vectors whose bytes do not fit in 32 bits", "2147483647\n", dialogue(),
+       "At line 53 of file cerchiometro\n" + no_memory, 1},
+      {"the same for the most negative count that can be typed", "-2147483647\n", dialogue(),
+       "At line 53 of file cerchiometro\n" + no_memory, 1},
+      {"the first size past 32-bit vectors: 1073741825 elements", "1073741750\n", dialogue(),
+       "At line 53 of file cerchiometro\n" + no_memory, 1},
+  };
+  for (const auto& c : cases) {
+    const e2e::Outcome out = e2e::run_program("cerchiometro", c.typed);
+    EXPECT_EQ(out.out, c.out) << c.why;
+    EXPECT_EQ(out.err, c.err) << c.why;
+    EXPECT_EQ(out.status, c.status) << c.why;
+    EXPECT_TRUE(out.files.empty()) << c.why;
+  }
+}
+
+TEST(Cerchiometro, EndOfInputAtTheLastWaitLeavesACompletePage) {
+  const e2e::Outcome out = e2e::run_program("cerchiometro", "2001\n");
+  expect_page_transcript(out.out, line(" Un invio per finire..."));
+  EXPECT_EQ(out.err, "At line 219 of file cerchiometro (Unit 5)\n" + kTraceback +
+                         "Quernal runtime error: End of file\n");
+  EXPECT_EQ(out.status, 2);
+  EXPECT_EQ(out.files.at("pi-cifre.htm"), page(207));
+}
+
+TEST(Cerchiometro, APageThatCannotBeCreatedEndsTheRunAtItsOpen) {
+  e2e::Setup setup;
+  setup.stdin_bytes = "2001\n\n";
+  setup.prepare = [](const std::filesystem::path& folder) {
+    std::filesystem::create_directory(folder / "pi-cifre.htm");
+  };
+  const e2e::Outcome out = e2e::run_program("cerchiometro", setup);
+  EXPECT_EQ(out.out, dialogue() + size_message(2075));
+  EXPECT_EQ(out.err, "At line 205 of file cerchiometro file: \"pi-cifre.htm\"\n" + kTraceback +
+                         "Quernal runtime error: Is a directory\n");
+  EXPECT_EQ(out.status, 2);
+}
+
+TEST(Cerchiometro, MemoryThatCannotBeHadEndsTheRunInImposta) {
+  // 100000075 elements: 400 MB a vector, more than the 1 GiB of address space
+  // the run is given holds for six.
+  e2e::Setup setup;
+  setup.stdin_bytes = "100000000\n\n";
+  const std::string path = e2e::program_path("cerchiometro");
+  const e2e::Outcome out = e2e::run_in_child(
+      [&path] {
+        const rlimit limit{1u << 30, 1u << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        execv(path.c_str(), argv);
+        _exit(127);
+      },
+      setup);
+  EXPECT_EQ(out.out, dialogue());
+  EXPECT_EQ(out.err, "At line 53 of file cerchiometro\n" + kTraceback +
+                         "Operating system error: Cannot allocate memory\n"
+                         "Memory allocation failed\n");
+  EXPECT_EQ(out.status, 1);
+}
+
+}  // namespace
