@@ -1,0 +1,32 @@
+// Program ripassatore: the demo from one source unit, which holds both the
+// module and the main program; only the statement locations are its own.
+#include "ripassatore/xsaluton.h"
+
+namespace {
+
+constexpr support::SourceUnit at{"ripassatore"};
+
+constexpr xsaluton::ModuleLocations kModule{
+    .esempio = at(15),
+    .imposto = at(18),
+    .calcolato = at(20),
+    .exp1 = at(22),
+    .ciao = at(23),
+    .domanda = at(24),
+    .lettura = at(26),
+    .allocazione = at(28),
+    .allocato = at(32),
+};
+
+constexpr xsaluton::MainLocations kMain{
+    .ripasso = at(43),
+    .usa = at(44),
+    .denove = at(46),
+    .invio = at(47),
+};
+
+void main_program() { xsaluton::programma(kMain, kModule); }
+
+}  // namespace
+
+int main() { return support::run_program(&main_program); }
