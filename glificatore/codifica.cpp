@@ -1,5 +1,6 @@
 #include "glificatore/codifica.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,17 @@ constexpr support::Unit kSorgente{12};
 constexpr support::Unit kBersaglio{13};
 constexpr std::int32_t kUltimoRecord = 999999999;
 constexpr std::int32_t kCoppieRiga = 36;
+
+// The glyph pair of every byte value: 0xC0 + (b div 16), then 0xC0 + (b mod 16).
+// Taken from a table so that each record is handed over without being built.
+constexpr auto kCoppie = [] {
+  std::array<std::array<char, 2>, 256> coppie{};
+  for (unsigned b = 0; b < 256; ++b) {
+    coppie[b][0] = static_cast<char>(0xC0 + b / 16);
+    coppie[b][1] = static_cast<char>(0xC0 + b % 16);
+  }
+  return coppie;
+}();
 
 // Copies the source byte after byte into glyph pairs, one record operation per
 // byte; the file layer's buffers keep this from costing a system call each.
@@ -44,10 +56,9 @@ void converti(std::string_view nome) {
       support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
       break;
     }
-    const auto b = static_cast<unsigned char>(byte[0]);
-    const char coppia[2] = {static_cast<char>(0xC0 + (b >> 4)), static_cast<char>(0xC0 + (b & 15))};
+    const auto& coppia = kCoppie[static_cast<unsigned char>(byte[0])];
     ++record;
-    support::write_record(at(172), kBersaglio, record, {coppia, 2}, stato);
+    support::write_record(at(172), kBersaglio, record, {coppia.data(), 2}, stato);
     if (!stato.ok()) {
       support::write_list(at(174), "Errore scrittura a ", record, " avendo letto ", letto);
       break;
