@@ -79,7 +79,8 @@ void converti(std::string_view nome, std::string_view estensione) {
         // The next name would end in "****": stop here rather than write a
         // file under a name that no longer counts, and finish as at the end
         // of the input, keeping the last counter in the closing line.
-        support::write_list(at(279), "Troppi file: il contatore supera 9999, decodifica interrotta");
+        support::write_list(at(279),
+                            "Troppi file: il contatore supera 9999, decodifica interrotta");
         support::write_list(at(280), "Ha letto ", letto, " caratteri.");
         break;
       }

@@ -45,7 +45,8 @@ void decodifica_lavori(support::Text<128>& nome) {
 
 void pilotato(support::Text<128>& pilota) {
   support::write_list(at(56), "Pilotato dal file ", pilota.trimmed());
-  support::open(at(58), kPilota, pilota.trimmed(), {support::OpenStatus::old, support::Action::read});
+  support::open(at(58), kPilota, pilota.trimmed(),
+                {support::OpenStatus::old, support::Action::read});
   // A lone comma or slash on the first line leaves this value: like every
   // integer but 1, it means decode.
   std::int32_t modo = 0;

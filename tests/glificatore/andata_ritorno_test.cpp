@@ -14,16 +14,16 @@ using dialogo::righe;
 
 // Sizes around the 16384-byte buffers: the source read (1 byte a record), the
 // target write (2 bytes a record, so 8192 records), the decoded write.
-const std::vector<std::size_t> kSizes = {0,     1,     35,    36,    37,    8191, 8192,
-                                         8193,  16383, 16384, 16385, 32768, 32769};
+const std::vector<std::size_t> kSizes = {0,    1,     35,    36,    37,    8191, 8192,
+                                         8193, 16383, 16384, 16385, 32768, 32769};
 
 TEST(AndataRitorno, SizesAroundTheBufferBoundary) {
   e2e::Setup andata;
   andata.files["glificatoreini.txt"] = "1\n";
   andata.stdin_bytes = "1\n5\n\n";
-  std::string attesi = righe({" Digita 1 per usare glificatoreini.txt",
-                              " Digita 0 per operare COMUNQUE manualmente",
-                              " Pilotato dal file glificatoreini.txt"});
+  std::string attesi =
+      righe({" Digita 1 per usare glificatoreini.txt", " Digita 0 per operare COMUNQUE manualmente",
+             " Pilotato dal file glificatoreini.txt"});
   for (std::size_t n : kSizes) {
     const std::string nome = "f" + std::to_string(n) + ".bin";
     andata.files[nome] = dialogo::casuali(n, static_cast<std::uint32_t>(n));
@@ -40,18 +40,18 @@ TEST(AndataRitorno, SizesAroundTheBufferBoundary) {
   e2e::Setup ritorno;
   ritorno.files["glificatoreinu.txt"] = "0\n";
   ritorno.stdin_bytes = "5\n\n";
-  attesi = righe({" Digita 0 per operare COMUNQUE manualmente",
-                  " Pilotato dal file glificatoreinu.txt"});
+  attesi = righe(
+      {" Digita 0 per operare COMUNQUE manualmente", " Pilotato dal file glificatoreinu.txt"});
   for (std::size_t n : kSizes) {
     const std::string nome = "f" + std::to_string(n) + ".bin";
     const std::string& testo = codificato.files.at(nome + ".txt");
     EXPECT_EQ(testo, dialogo::glifi(andata.files[nome])) << nome;
     ritorno.files[nome + ".txt"] = testo;
     ritorno.files["glificatoreinu.txt"] += "\"" + nome + ".txt\" \".bin\"\n";
-    attesi += righe({" Digita il nome del file da decodificare", " Cerco " + nome + ".txt",
-                     " Apertura riuscita",
-                     " Ha letto  " + std::to_string(testo.size()) + "  caratteri.",
-                     " Chiusura riuscita file con estensione .bin2345"});
+    attesi +=
+        righe({" Digita il nome del file da decodificare", " Cerco " + nome + ".txt",
+               " Apertura riuscita", " Ha letto  " + std::to_string(testo.size()) + "  caratteri.",
+               " Chiusura riuscita file con estensione .bin2345"});
   }
   const e2e::Outcome decodificato = e2e::run_program("glificatore", ritorno);
   EXPECT_EQ(decodificato.out, attesi + dialogo::kFine);
@@ -83,12 +83,12 @@ TEST(AndataRitorno, SeveralMegabytes) {
   ritorno.files["grande.bin.txt"] = testo;
   ritorno.stdin_bytes = dialogo::kManualeDecodifica + "grande.bin.txt\n\n";
   const e2e::Outcome decodificato = e2e::run_program("glificatore", ritorno);
-  EXPECT_EQ(decodificato.out, dialogo::avvio_decodifica() +
-                                  righe({" Cerco grande.bin.txt", " Apertura riuscita",
-                                         " Ha letto  " + std::to_string(testo.size()) +
-                                             "  caratteri.",
-                                         " Chiusura riuscita file con estensione .x2345"}) +
-                                  dialogo::kFine);
+  EXPECT_EQ(decodificato.out,
+            dialogo::avvio_decodifica() +
+                righe({" Cerco grande.bin.txt", " Apertura riuscita",
+                       " Ha letto  " + std::to_string(testo.size()) + "  caratteri.",
+                       " Chiusura riuscita file con estensione .x2345"}) +
+                dialogo::kFine);
   EXPECT_EQ(decodificato.status, 0);
   EXPECT_TRUE(decodificato.files.at("grande.bin.txt.x2345") == sorgente)
       << "the decoded bytes differ from the source";

@@ -39,7 +39,8 @@ TEST(Avvio, ChoosesThePilotFileOrTheKeyboard) {
   const Percorso cases[] = {
       {"ini accepted, then manual anyway", true, false, "1\n0\n1\n\n\n",
        kDomandaIni + kDomanda0 + manuale()},
-      {"ini accepted", true, false, "1\n7\n\n", kDomandaIni + kDomanda0 + pilotato("glificatoreini.txt")},
+      {"ini accepted", true, false, "1\n7\n\n",
+       kDomandaIni + kDomanda0 + pilotato("glificatoreini.txt")},
       {"ini refused, inu present, manual anyway", true, true, "2\n0\n1\n\n\n",
        kDomandaIni + kDomanda0 + manuale()},
       {"ini refused, inu present", true, true, "2\n3\n\n",
@@ -94,7 +95,8 @@ TEST(Avvio, EndOfInputAtEachConsoleReadIsFatal) {
       {"manual mode question", false, "5\n", kDomanda0 + dialogo::banner(), 115},
       {"encoder's name", false, "5\n1\n", manuale_codifica, 149},
       {"encoder's second name", false, "5\n1\nnulla.bin\n",
-       manuale_codifica + righe({" Cerco nulla.bin", " Non trovo nulla.bin", " ...altro tentativo..."}),
+       manuale_codifica +
+           righe({" Cerco nulla.bin", " Non trovo nulla.bin", " ...altro tentativo..."}),
        149},
       {"decoder's name", false, "5\n2\n", manuale_decodifica, 238},
       {"closing Enter", false, "5\n1\n\n", manuale_codifica + dialogo::kFine, 127},

@@ -82,11 +82,11 @@ TEST(Codifica, AThousandBytesMakeTwentySixtySixAndComeBack) {
   setup.files["dati.bin.txt"] = dialogo::file(codificato, "dati.bin.txt");
   setup.stdin_bytes = dialogo::kManualeDecodifica + "dati.bin.txt\n\n";
   const e2e::Outcome r = e2e::run_program("glificatore", setup);
-  EXPECT_EQ(r.out, dialogo::avvio_decodifica() +
-                       righe({" Cerco dati.bin.txt", " Apertura riuscita",
-                              " Ha letto  2066  caratteri.",
-                              " Chiusura riuscita file con estensione .x2345"}) +
-                       dialogo::kFine);
+  EXPECT_EQ(r.out,
+            dialogo::avvio_decodifica() +
+                righe({" Cerco dati.bin.txt", " Apertura riuscita", " Ha letto  2066  caratteri.",
+                       " Chiusura riuscita file con estensione .x2345"}) +
+                dialogo::kFine);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dialogo::file(r, "dati.bin.txt.x2345"), sorgente);
@@ -102,30 +102,41 @@ TEST(Codifica, LooksForTheName) {
     std::string expected_lines;
     std::map<std::string, std::string> expected_files;
   } cases[] = {
-      {"three typed names missing: nothing created", {},
+      {"three typed names missing: nothing created",
+       {},
        "uno.bin\ndue.bin\ntre.bin\n",
        righe({" Cerco uno.bin", " Non trovo uno.bin", " ...altro tentativo...", " Cerco due.bin",
               " Non trovo due.bin", " ...altro tentativo...", " Cerco tre.bin",
               " Non trovo tre.bin", " ...altro tentativo..."}),
        {}},
-      {"found at the second attempt", {{"due.bin", "z"}}, "uno.bin\ndue.bin\n",
+      {"found at the second attempt",
+       {{"due.bin", "z"}},
+       "uno.bin\ndue.bin\n",
        righe({" Cerco uno.bin", " Non trovo uno.bin", " ...altro tentativo...", " Cerco due.bin",
               " Apertura riuscita", " Ha letto  1  caratteri.",
               " Chiusura riuscita di due.bin.txt"}),
        {{"due.bin", "z"}, {"due.bin.txt", "<!--\r\n\xC7\xCA\r\n--> "}}},
       {"an empty line gives up at once", {{"dati.bin", "z"}}, "\n", "", {{"dati.bin", "z"}}},
       {"a line of blanks gives up at once", {}, "    \n", "", {}},
-      {"an empty line after a missing name", {}, "uno.bin\n\n",
-       righe({" Cerco uno.bin", " Non trovo uno.bin", " ...altro tentativo..."}), {}},
-      {"trailing blanks dropped, leading blanks kept", {{"  dati.bin", "z"}}, "  dati.bin   \n",
+      {"an empty line after a missing name",
+       {},
+       "uno.bin\n\n",
+       righe({" Cerco uno.bin", " Non trovo uno.bin", " ...altro tentativo..."}),
+       {}},
+      {"trailing blanks dropped, leading blanks kept",
+       {{"  dati.bin", "z"}},
+       "  dati.bin   \n",
        righe({" Cerco   dati.bin", " Apertura riuscita", " Ha letto  1  caratteri.",
               " Chiusura riuscita di   dati.bin.txt"}),
        {{"  dati.bin", "z"}, {"  dati.bin.txt", "<!--\r\n\xC7\xCA\r\n--> "}}},
-      {"a short typed name is still a name", {{"ab", "z"}}, "ab\n",
+      {"a short typed name is still a name",
+       {{"ab", "z"}},
+       "ab\n",
        righe({" Cerco ab", " Apertura riuscita", " Ha letto  1  caratteri.",
               " Chiusura riuscita di ab.txt"}),
        {{"ab", "z"}, {"ab.txt", "<!--\r\n\xC7\xCA\r\n--> "}}},
-      {"an existing target is replaced", {{"dati.txt", "z"}, {"dati.txt.txt", std::string(5000, 'q')}},
+      {"an existing target is replaced",
+       {{"dati.txt", "z"}, {"dati.txt.txt", std::string(5000, 'q')}},
        "dati.txt\n",
        righe({" Cerco dati.txt", " Apertura riuscita", " Ha letto  1  caratteri.",
               " Chiusura riuscita di dati.txt.txt"}),

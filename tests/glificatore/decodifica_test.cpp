@@ -32,23 +32,27 @@ TEST(Decodifica, DigitsAndSeparators) {
       {"the encoder's text", dialogo::glifi("abc"), {{"2345", "abc"}}},
       {"no digit at all: one empty file", "ciao a tutti\r\n", {{"2345", ""}}},
       {"empty input: one empty file", "", {{"2345", ""}}},
-      {"a separator at the end leaves an empty last file", dialogo::glifi("ab") + "\xD0",
+      {"a separator at the end leaves an empty last file",
+       dialogo::glifi("ab") + "\xD0",
        {{"2345", "ab"}, {"2346", ""}}},
       {"two separators in a row leave an empty file between",
-       "\xC6\xC1\xD0\xD0\xC6\xC2", {{"2345", "a"}, {"2346", ""}, {"2347", "b"}}},
-      {"an odd digit pairs across a separator", "\xC6\xD0\xC1\xC6\xC2",
+       "\xC6\xC1\xD0\xD0\xC6\xC2",
+       {{"2345", "a"}, {"2346", ""}, {"2347", "b"}}},
+      {"an odd digit pairs across a separator",
+       "\xC6\xD0\xC1\xC6\xC2",
        {{"2345", ""}, {"2346", "ab"}}},
       {"a lone last digit is dropped", "\xC6\xC1\xC6", {{"2345", "a"}}},
       {"text around the digits is ignored",
-       "<html><body><p>pagina \xD1\xFF\xBF</p>\n" + dialogo::glifi(all_bytes) + "\n</body></html>\n",
+       "<html><body><p>pagina \xD1\xFF\xBF</p>\n" + dialogo::glifi(all_bytes) +
+           "\n</body></html>\n",
        {{"2345", all_bytes}}},
-      {"a UTF-8 lead byte among the text counts as a digit", "\xC6 caff\xC3\xA8",
-       {{"2345", "c"}}},
+      {"a UTF-8 lead byte among the text counts as a digit", "\xC6 caff\xC3\xA8", {{"2345", "c"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     const e2e::Outcome r = decodifica_a_mano(c.ingresso);
-    std::string expected = dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"});
+    std::string expected =
+        dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"});
     std::string ultimo;
     for (const auto& [suffisso, bytes] : c.outputs) {
       if (suffisso != "2345") expected += righe({" Apre il file  " + suffisso});
@@ -96,12 +100,13 @@ TEST(Decodifica, StopsBeforeACounterOfFiveDigits) {
   const std::string ingresso =
       std::string(7654, '\xD0') + "\xC6\xC1" + "\xD0" + "\xC6\xC2" + "\xD0";
   const e2e::Outcome r = decodifica_a_mano(ingresso);
-  std::string expected = dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"});
+  std::string expected =
+      dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"});
   for (int n = 2346; n <= 9999; ++n) expected += righe({" Apre il file  " + std::to_string(n)});
-  expected += righe({" Troppi file: il contatore supera 9999, decodifica interrotta",
-                     " Ha letto  7657  caratteri.",
-                     " Chiusura riuscita file con estensione .x9999"}) +
-              dialogo::kFine;
+  expected +=
+      righe({" Troppi file: il contatore supera 9999, decodifica interrotta",
+             " Ha letto  7657  caratteri.", " Chiusura riuscita file con estensione .x9999"}) +
+      dialogo::kFine;
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -122,7 +127,10 @@ TEST(Decodifica, AnOutputThatCannotBeCreatedIsFatal) {
     std::map<std::string, std::string> expected_files;
   } cases[] = {
       {"the first output", "in.txt.x2345", "", 254, {}},
-      {"a later output", "in.txt.x2346", righe({" Apre il file  2346"}), 283,
+      {"a later output",
+       "in.txt.x2346",
+       righe({" Apre il file  2346"}),
+       283,
        {{"in.txt.x2345", "ab"}}},
   };
   for (const auto& c : cases) {
@@ -134,8 +142,8 @@ TEST(Decodifica, AnOutputThatCannotBeCreatedIsFatal) {
     };
     const std::string ingresso = "\xC6\xC1\xC6\xC2\xD0\xC6\xC3";
     const e2e::Outcome r = decodifica_a_mano(ingresso, setup);
-    EXPECT_EQ(r.out, dialogo::avvio_decodifica() +
-                         righe({" Cerco in.txt", " Apertura riuscita"}) + c.expected_lines);
+    EXPECT_EQ(r.out, dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"}) +
+                         c.expected_lines);
     EXPECT_EQ(r.err, dialogo::apertura_rifiutata(c.line, c.folder, EISDIR));
     EXPECT_EQ(r.status, 2);
     std::map<std::string, std::string> expected_files = c.expected_files;

@@ -96,7 +96,8 @@ inline std::string apertura_rifiutata(int line, const std::string& name, int err
 // digits from a table of the sixteen glyphs, a line end after every 36th
 // pair, closing.
 inline std::string glifi(std::string_view bytes) {
-  static constexpr char kCifre[] = "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF";
+  static constexpr char kCifre[] =
+      "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF";
   std::string out = "<!--\r\n";
   std::size_t in_line = 0;
   for (const char c : bytes) {

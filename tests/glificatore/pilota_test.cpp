@@ -18,8 +18,8 @@ e2e::Outcome pilota(const std::string& contenuto, e2e::Setup setup = {}) {
   return e2e::run_program("glificatore", setup);
 }
 
-const std::string kInizio = righe({" Digita 0 per operare COMUNQUE manualmente",
-                                   " Pilotato dal file glificatoreinu.txt"});
+const std::string kInizio =
+    righe({" Digita 0 per operare COMUNQUE manualmente", " Pilotato dal file glificatoreinu.txt"});
 
 TEST(Pilota, UnreadableModeNumberShowsTheHelp) {
   const std::string help = righe({
@@ -56,10 +56,9 @@ TEST(Pilota, OnlyModeOneEncodes) {
   // The same job line serves both kinds of job: encoding ignores the
   // extension. The source is glyph hex text of "ok", so decoding gives "ok".
   const std::string sorgente = dialogo::glifi("ok");
-  const std::string codificato = righe({" Digita il nome del file da trasformare in esadecimale",
-                                        " Cerco dati.gl", " Apertura riuscita",
-                                        " Ha letto  16  caratteri.",
-                                        " Chiusura riuscita di dati.gl.txt"});
+  const std::string codificato = righe(
+      {" Digita il nome del file da trasformare in esadecimale", " Cerco dati.gl",
+       " Apertura riuscita", " Ha letto  16  caratteri.", " Chiusura riuscita di dati.gl.txt"});
   const std::string decodificato =
       righe({" Digita il nome del file da decodificare", " Cerco dati.gl", " Apertura riuscita",
              " Ha letto  16  caratteri.", " Chiusura riuscita file con estensione .z2345"});
@@ -67,15 +66,19 @@ TEST(Pilota, OnlyModeOneEncodes) {
     const char* mode_line;
     bool encodes;
   } cases[] = {
-      {"1", true}, {"1 il resto della riga non conta", true}, {"+1", true},
-      {"0", false}, {"2", false}, {"-1", false},
+      {"1", true},
+      {"1 il resto della riga non conta", true},
+      {"+1", true},
+      {"0", false},
+      {"2", false},
+      {"-1", false},
       // A null value leaves the start value, which decodes.
       {",", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode_line);
-    const e2e::Outcome r =
-        pilota(std::string(c.mode_line) + "\n\"dati.gl\" \".z\"\n", dialogo::con({{"dati.gl", sorgente}}));
+    const e2e::Outcome r = pilota(std::string(c.mode_line) + "\n\"dati.gl\" \".z\"\n",
+                                  dialogo::con({{"dati.gl", sorgente}}));
     EXPECT_EQ(r.out, kInizio + (c.encodes ? codificato : decodificato) + dialogo::kFine);
     EXPECT_EQ(r.status, 0);
     if (c.encodes) {
@@ -102,8 +105,8 @@ TEST(Pilota, ExtensionStartsWithAFullStop) {
       {"unquoted items", "dati.gl .e", "dati.gl.e2345", ".e2345"},
       {"a null extension before any other acts as an empty one", "\"dati.gl\",,", "dati.gl.2345",
        ".2345"},
-      {"only a name: the next line's first item is the extension",
-       "\"dati.gl\"\n\".w\" \"altro\"", "dati.gl.w2345", ".w2345"},
+      {"only a name: the next line's first item is the extension", "\"dati.gl\"\n\".w\" \"altro\"",
+       "dati.gl.w2345", ".w2345"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -132,20 +135,20 @@ TEST(Pilota, JobsRunInOrderAndEachStandsAlone) {
       "uno.gl '.b' altri dati ignorati\n"
       "\"x\" \".c\"\n"
       "\"due.gl\"\n";
-  const e2e::Outcome r =
-      pilota(contenuto, dialogo::con({{"uno.gl", dialogo::glifi("1")}, {"due.gl", dialogo::glifi("22")}},
-                                     "nessuno\ndue.gl\n"));
-  EXPECT_EQ(r.out, kInizio +
-                       righe({" Digita il nome del file da decodificare", " Cerco manca.gl",
-                              " Non trovo manca.gl", " ...altro tentativo...",
-                              " Digita il nome del file da decodificare", " Cerco uno.gl",
-                              " Apertura riuscita", " Ha letto  14  caratteri.",
-                              " Chiusura riuscita file con estensione .b2345",
-                              " Digita il nome del file da decodificare", " Cerco nessuno",
-                              " Non trovo nessuno", " ...altro tentativo...", " Cerco due.gl",
-                              " Apertura riuscita", " Ha letto  16  caratteri.",
-                              " Chiusura riuscita file con estensione .c2345"}) +
-                       dialogo::kFine);
+  const e2e::Outcome r = pilota(
+      contenuto, dialogo::con({{"uno.gl", dialogo::glifi("1")}, {"due.gl", dialogo::glifi("22")}},
+                              "nessuno\ndue.gl\n"));
+  EXPECT_EQ(
+      r.out,
+      kInizio +
+          righe({" Digita il nome del file da decodificare", " Cerco manca.gl",
+                 " Non trovo manca.gl", " ...altro tentativo...",
+                 " Digita il nome del file da decodificare", " Cerco uno.gl", " Apertura riuscita",
+                 " Ha letto  14  caratteri.", " Chiusura riuscita file con estensione .b2345",
+                 " Digita il nome del file da decodificare", " Cerco nessuno", " Non trovo nessuno",
+                 " ...altro tentativo...", " Cerco due.gl", " Apertura riuscita",
+                 " Ha letto  16  caratteri.", " Chiusura riuscita file con estensione .c2345"}) +
+          dialogo::kFine);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dialogo::file(r, "uno.gl.b2345"), "1");
