@@ -38,9 +38,9 @@ std::vector<Case> draw(std::uint64_t seed, std::size_t count) {
   auto push = [&](const Case& c) {
     if (finite_nonzero(c)) cases.push_back(c);
   };
-  while (cases.size() < count) {
+  for (std::size_t round = 0; cases.size() < count; ++round) {
     const std::uint64_t sign = (rng() & 1) ? kSign : 0;
-    switch (cases.size() % 8) {
+    switch (round % 8) {
       case 0:
       case 1: {  // any finite pattern: every exponent equally likely
         const std::uint64_t exponent = field(0, 0x7FFE);
@@ -75,7 +75,7 @@ std::vector<Case> draw(std::uint64_t seed, std::size_t count) {
       }
       case 5:
       case 6: {  // next to a power of ten, or to a short decimal c x 10^t
-        const bool power = cases.size() % 8 == 5;
+        const bool power = round % 8 == 5;
         const std::uint64_t c = power ? 1 : field(1, 999999);
         const auto t = static_cast<std::int32_t>(field(0, 4932 + 4965)) - 4965;
         const oracle::Pattern p = oracle::floor_pattern(oracle::from_int(c), t);
