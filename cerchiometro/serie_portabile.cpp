@@ -29,8 +29,8 @@ inline std::uint64_t quoziente(std::uint64_t n, const Reciproco& rec) {
 // One digit position of the block: `radix` is 10^10 for a limb and 10^5 for
 // the single element an odd size leaves at the end. Returns P_(j0+kTermini)'s
 // digit and adds the block's quotients into `somma`.
-inline std::uint64_t posizione(std::uint64_t x, std::uint64_t radix,
-                               std::array<std::uint64_t, kTermini>& p_rest,
+template <std::uint64_t radix>
+inline std::uint64_t posizione(std::uint64_t x, std::array<std::uint64_t, kTermini>& p_rest,
                                std::array<std::array<Catena, 4>, kTermini>& catene,
                                std::int64_t& somma) {
   std::array<std::uint64_t, kTermini + 1> p{};
@@ -94,8 +94,9 @@ std::int32_t serie_portabile(std::span<std::int32_t> pi, const Avanzamento& avan
       for (int t = 0; t < 4; ++t)
         catene[l][t].rec = reciproco(divisore(j0 + l, t), kLimb, 64);
     std::array<std::uint64_t, kTermini> p_rest{};
-    for (std::size_t i = lo; i < digits; ++i)
-      p[i] = posizione(p[i], radix_of(i), p_rest, catene, somme[i]);
+    for (std::size_t i = lo; i < limbs; ++i)
+      p[i] = posizione<kLimb>(p[i], p_rest, catene, somme[i]);
+    if (half) p[limbs] = posizione<base>(p[limbs], p_rest, catene, somme[limbs]);
     if (live < kTermini) break;
     j0 += kTermini;
   }
