@@ -44,9 +44,7 @@ Unpacked unpack(FloatFormat format, Bits magnitude) {
   return {m, static_cast<std::int32_t>(field) - bias - fb, fraction_zero && field > 1};
 }
 
-int bit_width128(Bits m) {
-  return m.hi != 0 ? 64 + std::bit_width(m.hi) : std::bit_width(m.lo);
-}
+int bit_width128(Bits m) { return m.hi != 0 ? 64 + std::bit_width(m.hi) : std::bit_width(m.lo); }
 
 // r = 5^five x 2^two.
 void set_power(BigNat& r, std::int32_t five, std::int32_t two) {
@@ -70,16 +68,18 @@ Decimal shortest(FloatFormat format, Bits magnitude) {
   const bool even = (v.m.lo & 1) == 0;
   const std::int32_t h = v.halved_lower_gap ? 1 : 0;
 
-  // Step 1: the decimal exponent, estimated from f = floor(log2 v); the
-  // estimate is n or n + 1 (8651/28738 is just below log10(2)).
+  // Step 1: the decimal exponent, estimated from f = floor(log2 v). With
+  // 8651/28738 just below log10(2) the estimate is floor(f log10(2)) + 1 for
+  // every exponent up to binary128's, which is n or n + 1.
   const std::int32_t f = v.e + bit_width128(v.m) - 1;
   const std::int32_t estimate = (f >= 0 ? 1 : 0) + f * 8651 / 28738;
 
-  // Step 2: the powers of two and five of R, S, Mplus and Mminus, with S
-  // scaled by 10^estimate (or R and the gaps by 10^-estimate). Scaling all
-  // four by 2^(1+h) keeps them integers: R = m 2^(e+1+h), S = 2^(1+h),
-  // Mplus = 2^(e+h), Mminus = 2^e. The smallest power of two common to all
-  // four is cancelled before any number is built.
+  // Step 2: R, S, Mplus and Mminus as powers of two and five times m or 1,
+  // S scaled by 10^estimate (or R and the gaps by 10^-estimate). Before the
+  // scaling: R = m 2^(e+1+h), S = 2^(1+h), Mplus = 2^(e+h), Mminus = 2^e,
+  // h = 1 for a halved lower gap. The power of two common to all four is
+  // cancelled before any number is built, which also makes every exponent
+  // of two non-negative.
   std::int32_t r2 = v.e + 1 + h, s2 = 1 + h, p2 = v.e + h, q2 = v.e;
   std::int32_t s5 = 0, m5 = 0;  // R, Mplus and Mminus share the power of five
   if (estimate >= 0) {

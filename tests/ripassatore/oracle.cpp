@@ -201,7 +201,8 @@ std::string check_digits(const BinaryValue& v, std::string_view digits, std::int
   if (inside(up)) {
     // need v < (w + w+) / 2
     const Nat mid = times(plus_small(times_small(d, 2), 1), s.left);
-    if (compare(eight_m_scaled, mid) >= 0) return describe("the next larger number is nearer", digits, q);
+    if (compare(eight_m_scaled, mid) >= 0)
+      return describe("the next larger number is nearer", digits, q);
   }
   if (digits.size() > 1 || digits.front() > '1') {
     Nat down = d;  // d - 1, d has no trailing zero so its lowest group is > 0
@@ -247,9 +248,8 @@ std::string check_text128(std::uint64_t hi, std::uint64_t lo, std::string_view t
   if (point == std::string_view::npos) return "no decimal point: " + got;
   const std::size_t e_pos = rest.find('E');
   const std::string_view integer = rest.substr(0, point);
-  const std::string_view fraction =
-      rest.substr(point + 1, e_pos == std::string_view::npos ? std::string_view::npos
-                                                              : e_pos - point - 1);
+  const std::string_view fraction = rest.substr(
+      point + 1, e_pos == std::string_view::npos ? std::string_view::npos : e_pos - point - 1);
   if (!all_digits(integer) || !all_digits(fraction) || integer.empty())
     return "malformed number: " + got;
   if (!fraction.empty() && fraction.back() == '0') return "trailing zero after the point: " + got;
@@ -258,7 +258,8 @@ std::string check_text128(std::uint64_t hi, std::uint64_t lo, std::string_view t
   std::int32_t n = 0;
   if (e_pos != std::string_view::npos) {
     std::string_view exponent = rest.substr(e_pos + 1);
-    if (integer.size() != 1 || integer == "0") return "exponent form needs one nonzero digit: " + got;
+    if (integer.size() != 1 || integer == "0")
+      return "exponent form needs one nonzero digit: " + got;
     if (exponent.size() < 2 || (exponent[0] != '+' && exponent[0] != '-'))
       return "exponent without its sign: " + got;
     const bool minus = exponent[0] == '-';

@@ -69,8 +69,7 @@ std::vector<Case> draw(std::uint64_t seed, std::size_t count) {
         const std::uint64_t exponent = field(0x3FFF - 40, 0x3FFF + 40);
         const unsigned keep = static_cast<unsigned>(field(0, 30));
         const std::uint64_t top = (rng() & kFractionHi) >> (48 - keep);
-        push({sign | (exponent << 48) | (top << (48 - keep)), 0,
-                         "short significand"});
+        push({sign | (exponent << 48) | (top << (48 - keep)), 0, "short significand"});
         break;
       }
       case 5:

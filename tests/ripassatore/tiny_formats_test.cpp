@@ -35,7 +35,8 @@ TEST(ShortestTinyFormats, EveryValueJudgedByTheOracle) {
       const real128::Decimal d = real128::shortest(format, {0, bits});
       const std::int32_t q = d.exponent - static_cast<std::int32_t>(d.digits.size()) + 1;
       const std::string problem = oracle::check_digits(decode(format, bits), d.digits, q);
-      if (!problem.empty() && ++failures <= 5) ADD_FAILURE() << "pattern " << bits << ": " << problem;
+      if (!problem.empty() && ++failures <= 5)
+        ADD_FAILURE() << "pattern " << bits << ": " << problem;
     }
     EXPECT_EQ(failures, 0u);
   }

@@ -30,7 +30,8 @@ template <class Float, class Word>
 std::string check(Word bits, real128::FloatFormat format) {
   const Float x = std::bit_cast<Float>(bits);
   char buffer[64];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific).ptr;
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific).ptr;
   const Parsed theirs = parse_scientific({buffer, static_cast<std::size_t>(end - buffer)});
   const real128::Decimal ours = real128::shortest(format, {0, static_cast<std::uint64_t>(bits)});
   if (ours.digits == theirs.digits && ours.exponent == theirs.exponent) return {};
@@ -38,8 +39,7 @@ std::string check(Word bits, real128::FloatFormat format) {
   const std::string report = "pattern " + std::to_string(bits) + ": ours " + ours.digits + "e" +
                              std::to_string(ours.exponent) + ", to_chars " +
                              std::string(buffer, end);
-  if (ours.exponent != theirs.exponent || ours.digits.size() != theirs.digits.size())
-    return report;
+  if (ours.exponent != theirs.exponent || ours.digits.size() != theirs.digits.size()) return report;
   // Only an exact tie may differ: ours one unit larger in the last place and
   // the value exactly halfway, 2v = (2 theirs + 1) x 10^q.
   const std::int32_t q = ours.exponent - static_cast<std::int32_t>(ours.digits.size()) + 1;
@@ -77,12 +77,8 @@ std::string check(Word bits, real128::FloatFormat format) {
 
 }  // namespace
 
-std::string check_binary32(std::uint32_t bits) {
-  return check<float>(bits, real128::kBinary32);
-}
+std::string check_binary32(std::uint32_t bits) { return check<float>(bits, real128::kBinary32); }
 
-std::string check_binary64(std::uint64_t bits) {
-  return check<double>(bits, real128::kBinary64);
-}
+std::string check_binary64(std::uint64_t bits) { return check<double>(bits, real128::kBinary64); }
 
 }  // namespace to_chars_check
