@@ -71,13 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t round = 0; round <= size + 1; ++round) {
     support::ReadOutcome outcome;
     switch (((kinds >> (round % 8)) & 1) ? 1 + round % 2 : 0) {
-      case 0: outcome = support::list_read(in, {targets.data(), count}); break;
+      case 0:
+        outcome = support::list_read(in, {targets.data(), count});
+        break;
       case 1: {
         char line[5];
         outcome = support::line_read(in, line, sizeof line);
         break;
       }
-      default: outcome = support::empty_read(in); break;
+      default:
+        outcome = support::empty_read(in);
+        break;
     }
     check(outcome.code == 0 || outcome.code == -1 || outcome.code == 208);
     check((outcome.code == 0) == outcome.error_text.empty());

@@ -19,6 +19,17 @@ inline constexpr std::size_t kFileBuffer = 16384;
 enum class OpenStatus { old, replace, new_file, unknown };
 enum class Action { read, write };
 
+// The status codes of record and text transfers, besides the system's own
+// error numbers. The last two mark transfers the programs never make: to a
+// unit that is not open, and of the wrong kind for the unit.
+inline constexpr std::int32_t kRecordNotPositive = 201;
+inline constexpr std::int32_t kWrongDirection = 206;     // read on "write", write on "read"
+inline constexpr std::int32_t kRecordOutsideFile = 213;  // not wholly inside the file
+inline constexpr std::int32_t kReadBeyondRecord = 215;   // variable longer than the record
+inline constexpr std::int32_t kWriteBeyondRecord = 216;  // item longer than the record
+inline constexpr std::int32_t kUnitNotOpen = 5002;
+inline constexpr std::int32_t kWrongAccess = 5003;
+
 namespace detail {
 
 // What a unit's buffer holds: nothing, bytes read from the file, or bytes
@@ -40,7 +51,7 @@ struct FileEntry {
 
   std::int32_t unit = 0;
   int handle = -1;
-  std::string name;  // as the program passed it, trailing blanks dropped
+  std::string name;               // as the program passed it, trailing blanks dropped
   bool needs_truncation = false;  // a text file written over old contents
   std::unique_ptr<char[]> storage;
   // Text files read by list reads: the lines come through this channel.

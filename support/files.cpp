@@ -42,10 +42,14 @@ void close_all_units() {
 
 os::Disposition disposition(OpenStatus status) {
   switch (status) {
-    case OpenStatus::old: return os::Disposition::open_existing;
-    case OpenStatus::replace: return os::Disposition::create_or_truncate;
-    case OpenStatus::new_file: return os::Disposition::create_new;
-    case OpenStatus::unknown: break;
+    case OpenStatus::old:
+      return os::Disposition::open_existing;
+    case OpenStatus::replace:
+      return os::Disposition::create_or_truncate;
+    case OpenStatus::new_file:
+      return os::Disposition::create_new;
+    case OpenStatus::unknown:
+      break;
   }
   return os::Disposition::open_or_create;
 }
@@ -108,9 +112,9 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
   // A unit that is still open is closed before it takes the new file.
   if (FileEntry* previous = detail::find_unit(unit.number)) close_entry(*previous);
 
-  const os::Result opened =
-      os::open(std::string(name), disposition(options.status),
-               options.action == Action::read ? os::Direction::read_only : os::Direction::write_only);
+  const os::Result opened = os::open(
+      std::string(name), disposition(options.status),
+      options.action == Action::read ? os::Direction::read_only : os::Direction::write_only);
   if (!opened.ok()) fatal_open(at, name, os::message(opened.error));
 
   add_run_end_action(&close_all_units);
@@ -164,13 +168,13 @@ void read_list_items(Loc, Unit unit, Status& status, std::span<const Target> tar
   if (unit.number == kConsoleInput.number) {
     lines = &console_input();
   } else if (unit.number == kConsoleOutput.number) {
-    status.code = 206;  // "Cannot read from file opened for WRITE"
+    status.code = kWrongDirection;
   } else if (FileEntry* f = detail::find_unit(unit.number); !f) {
-    status.code = 5002;  // the unit is not open
+    status.code = kUnitNotOpen;
   } else if (f->action != Action::read) {
-    status.code = 206;  // "Cannot read from file opened for WRITE"
+    status.code = kWrongDirection;
   } else if (f->direct) {
-    status.code = 5003;  // a text transfer on a direct-access unit
+    status.code = kWrongAccess;
   } else {
     lines = f->lines.get();
   }

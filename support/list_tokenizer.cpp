@@ -149,8 +149,11 @@ ReadOutcome store(const Target& target, const Value& value, std::size_t item) {
   }
   std::int32_t number = 0;
   switch (value.integer(number)) {
-    case Value::Integer::ok: target.integer_variable() = number; return {};
-    case Value::Integer::bad: return item_error("Bad integer for item ", item, " in list input");
+    case Value::Integer::ok:
+      target.integer_variable() = number;
+      return {};
+    case Value::Integer::bad:
+      return item_error("Bad integer for item ", item, " in list input");
     case Value::Integer::overflow:
       return item_error("Integer overflow while reading item ", item, "");
   }
@@ -172,8 +175,8 @@ ReadOutcome read_value(In& in, std::span<const Target> targets, std::size_t& i, 
   if (symbol >= '0' && symbol <= '9') {
     std::uint64_t count = 0;
     while (symbol >= '0' && symbol <= '9') {
-      count = std::min<std::uint64_t>(count * 10 + static_cast<unsigned>(symbol - '0'),
-                                      kMaxRepeat + 1);
+      count =
+          std::min<std::uint64_t>(count * 10 + static_cast<unsigned>(symbol - '0'), kMaxRepeat + 1);
       value.add(static_cast<char>(symbol));
       in.advance();
       symbol = in.peek();
@@ -264,9 +267,12 @@ ReadOutcome line_read(InputChannel& in, char* bytes, std::size_t length) {
 
 ReadOutcome empty_read(InputChannel& in) {
   switch (in.skip_line()) {
-    case In::kLineEnd: return {};
-    case In::kEnd: return end_of_input();
-    default: return refused(in);
+    case In::kLineEnd:
+      return {};
+    case In::kEnd:
+      return end_of_input();
+    default:
+      return refused(in);
   }
 }
 

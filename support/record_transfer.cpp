@@ -31,16 +31,13 @@ namespace {
 using detail::BufferMode;
 using detail::FileEntry;
 
-constexpr std::int32_t kNotOpenCode = 5002;
-constexpr std::int32_t kWrongAccessCode = 5003;
-
 // The entry of a unit for a record transfer, or the code of why there is none.
 FileEntry* record_unit(Unit unit, Status& status) {
   FileEntry* f = detail::find_unit(unit.number);
   if (!f)
-    status.code = kNotOpenCode;
+    status.code = kUnitNotOpen;
   else if (!f->direct)
-    status.code = kWrongAccessCode;
+    status.code = kWrongAccess;
   return f && f->direct ? f : nullptr;
 }
 
@@ -52,16 +49,16 @@ void read_record_bytes(Loc, Unit unit, std::int32_t record, char* bytes, std::si
   FileEntry* f = record_unit(unit, status);
   if (!f) return;
   if (f->action != Action::read) {
-    status.code = 206;  // "Cannot read from file opened for WRITE"
+    status.code = kWrongDirection;
     return;
   }
   if (record <= 0) {
-    status.code = 201;  // "Record number must be positive"
+    status.code = kRecordNotPositive;
     return;
   }
   const auto record_length = static_cast<std::size_t>(f->record_length);
   if (length > record_length) {
-    status.code = 215;  // "Reading more data than the record size (RECL)"
+    status.code = kReadBeyondRecord;
     return;
   }
   const std::int64_t start = std::int64_t{record - 1} * f->record_length;
@@ -76,7 +73,7 @@ void read_record_bytes(Loc, Unit unit, std::int32_t record, char* bytes, std::si
       return;
     }
     if (size.value < end) {
-      status.code = 213;  // "Bad record number in direct-access file"
+      status.code = kRecordOutsideFile;
       return;
     }
     std::string record_bytes(length, '\0');
@@ -86,7 +83,7 @@ void read_record_bytes(Loc, Unit unit, std::int32_t record, char* bytes, std::si
       return;
     }
     if (got.value < static_cast<std::int64_t>(length)) {
-      status.code = 213;
+      status.code = kRecordOutsideFile;
       return;
     }
     std::memcpy(bytes, record_bytes.data(), length);
@@ -105,7 +102,7 @@ void read_record_bytes(Loc, Unit unit, std::int32_t record, char* bytes, std::si
     }
     f->filled = static_cast<std::size_t>(got.value);
     if (end > f->window + got.value) {
-      status.code = 213;  // "Bad record number in direct-access file"
+      status.code = kRecordOutsideFile;
       return;
     }
   }
@@ -118,16 +115,16 @@ void write_record_bytes(Loc, Unit unit, std::int32_t record, std::string_view by
   FileEntry* f = record_unit(unit, status);
   if (!f) return;
   if (f->action != Action::write) {
-    status.code = 206;  // "Cannot write to file opened for READ"
+    status.code = kWrongDirection;
     return;
   }
   if (record <= 0) {
-    status.code = 201;  // "Record number must be positive"
+    status.code = kRecordNotPositive;
     return;
   }
   const auto record_length = static_cast<std::size_t>(f->record_length);
   if (bytes.size() > record_length) {
-    status.code = 216;  // "Writing more data than the record size (RECL)"
+    status.code = kWriteBeyondRecord;
     return;
   }
   const std::int64_t start = std::int64_t{record - 1} * f->record_length;

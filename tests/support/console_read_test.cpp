@@ -88,7 +88,8 @@ TEST(ConsoleLineRead, TakesWholeLinesCutToTheVariable) {
         support::Text<256> nome;
         for (int i = 0; i < 3; ++i) {
           support::read_line(at(23), nome);
-          support::write_list(at(24), "[", nome.trimmed(), "]", std::int32_t(nome.trimmed().size()));
+          support::write_list(at(24), "[", nome.trimmed(), "]",
+                              std::int32_t(nome.trimmed().size()));
         }
         support::read_line(at(25), nome);
       },

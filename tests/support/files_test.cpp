@@ -1,6 +1,8 @@
 // The file layer on real files in a temporary folder: byte records with every
 // status code, buffering counted in system calls, text files, names and
 // existence; failures that end the run are run in a child process.
+#include "support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 
 #include "file_fixture.h"
 #include "run_program.h"
-#include "support/files.h"
 #include "support/os/os.h"
 
 namespace {
@@ -124,23 +125,52 @@ struct RecordWriteCase {
 };
 
 const RecordWriteCase kWriteCases[] = {
-    {"ReplaceTruncates", std::string(1000, 'x'), OpenStatus::replace, 2,
-     {{1, "ab"}, {2, "cd"}}, {0, 0}, "abcd"},
+    {"ReplaceTruncates",
+     std::string(1000, 'x'),
+     OpenStatus::replace,
+     2,
+     {{1, "ab"}, {2, "cd"}},
+     {0, 0},
+     "abcd"},
     {"ShortItemIsBlankFilled", "-", OpenStatus::replace, 2, {{1, "a"}}, {0}, "a "},
-    {"LongItemFails", "-", OpenStatus::replace, 2, {{1, "abc"}, {2, "de"}}, {216, 0},
+    {"LongItemFails",
+     "-",
+     OpenStatus::replace,
+     2,
+     {{1, "abc"}, {2, "de"}},
+     {216, 0},
      std::string("\0\0de", 4)},
     {"RecordZeroFails", "-", OpenStatus::replace, 1, {{0, "a"}, {-1, "b"}}, {201, 201}, ""},
-    {"BeyondTheEndExtends", "-", OpenStatus::replace, 1, {{5, "e"}}, {0},
+    {"BeyondTheEndExtends",
+     "-",
+     OpenStatus::replace,
+     1,
+     {{5, "e"}},
+     {0},
      std::string("\0\0\0\0e", 5)},
     {"NeverShortens", "0123456789", OpenStatus::old, 2, {{2, "ab"}}, {0}, "01ab456789"},
     {"UnknownKeepsTheFile", "0123", OpenStatus::unknown, 1, {{4, "x"}}, {0}, "012x"},
     {"NewCreates", "-", OpenStatus::new_file, 1, {{1, "n"}}, {0}, "n"},
-    {"AnyOrder", "-", OpenStatus::replace, 1, {{3, "c"}, {1, "a"}, {2, "b"}, {1, "A"}},
-     {0, 0, 0, 0}, "Abc"},
-    {"OutsideTheBufferAndBack", "-", OpenStatus::replace, 1,
-     {{1, "a"}, {20000, "z"}, {2, "b"}, {20001, "y"}}, {0, 0, 0, 0},
+    {"AnyOrder",
+     "-",
+     OpenStatus::replace,
+     1,
+     {{3, "c"}, {1, "a"}, {2, "b"}, {1, "A"}},
+     {0, 0, 0, 0},
+     "Abc"},
+    {"OutsideTheBufferAndBack",
+     "-",
+     OpenStatus::replace,
+     1,
+     {{1, "a"}, {20000, "z"}, {2, "b"}, {20001, "y"}},
+     {0, 0, 0, 0},
      "ab" + std::string(19997, '\0') + "zy"},
-    {"RecordWiderThanTheBuffer", "-", OpenStatus::replace, 20000, {{2, "q"}, {1, "p"}}, {0, 0},
+    {"RecordWiderThanTheBuffer",
+     "-",
+     OpenStatus::replace,
+     20000,
+     {{2, "q"}, {1, "p"}},
+     {0, 0},
      "p" + std::string(19999, ' ') + "q" + std::string(19999, ' ')},
 };
 
@@ -348,8 +378,7 @@ struct FatalCase {
 };
 
 std::string open_line(int line, const std::string& name) {
-  return "At line " + std::to_string(line) + " of file prova file: \"" + name + "\"\n" +
-         kTraceback;
+  return "At line " + std::to_string(line) + " of file prova file: \"" + name + "\"\n" + kTraceback;
 }
 
 const std::string kLong(300, 'n');
