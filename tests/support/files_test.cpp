@@ -465,10 +465,25 @@ TEST(RunEnd, OpenFilesAreCompleteAtANormalEnd) {
   EXPECT_EQ(outcome.files.at("pagina"), " fine 1\r\n");
 }
 
+// Unit 6 is the console: list writes and "(1a)" writes naming it are console
+// lines.
+TEST(ConsoleUnit, WritesNamingUnit6GoToTheConsole) {
+  const auto outcome = e2e::run_in_child([] {
+    support::write_list(at(1), support::kConsoleOutput, "Ha finito.", std::int32_t{3});
+    support::write_text(at(2), support::kConsoleOutput, "<p>");
+    support::write_text(at(3), support::kConsoleInput, "x");
+  });
+  EXPECT_EQ(outcome.out, " Ha finito. 3\r\n<p>\r\n");
+  EXPECT_EQ(outcome.err, "At line 3 of file prova (Unit 5)\n" + kTraceback +
+                             "Quernal runtime error: Cannot write to file opened for READ\n");
+  EXPECT_EQ(outcome.status, 2);
+}
+
 // A full disk: the refusal shows as a status on the record write during which
 // the buffer was handed over; a text write cannot go on and ends the run; the
 // refusal while closing is not reported.
 TEST(FullDisk, RecordWriteGetsTheSystemsCode) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   e2e::Setup setup;
   setup.links = {{"pieno", "/dev/full"}};
   const auto outcome = e2e::run_in_child(
@@ -492,6 +507,7 @@ TEST(FullDisk, RecordWriteGetsTheSystemsCode) {
 }
 
 TEST(FullDisk, TextWriteEndsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   e2e::Setup setup;
   setup.links = {{"pieno", "/dev/full"}};
   const auto outcome = e2e::run_in_child(
