@@ -71,9 +71,12 @@ inline void write_record(Loc at, Unit unit, std::int32_t record, std::string_vie
     const auto length = static_cast<std::size_t>(f->record_length);
     const std::int64_t at_byte = std::int64_t{record - 1} * f->record_length - f->window;
     if (at_byte == static_cast<std::int64_t>(f->filled) && f->filled + length <= kFileBuffer) {
-      std::memcpy(f->buffer + f->filled, bytes.data(), bytes.size());
-      std::memset(f->buffer + f->filled + bytes.size(), ' ', length - bytes.size());
-      f->filled += length;
+      // Fields read once before the byte stores, which may alias anything.
+      char* const slot = f->buffer + f->filled;
+      const std::size_t filled = f->filled + length;
+      std::memcpy(slot, bytes.data(), bytes.size());
+      if (bytes.size() < length) std::memset(slot + bytes.size(), ' ', length - bytes.size());
+      f->filled = filled;
       status.code = 0;
       return;
     }
