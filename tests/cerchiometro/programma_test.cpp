@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -102,15 +101,21 @@ void expect_page_transcript(const std::string& out, const std::string& ending) {
                              line(" Scrivera' sul file pi-cifre.htm") + line(" Attendere...") +
                              line(" t1= 0") + progress(2075, 89, 8549, 90);
   ASSERT_EQ(out.substr(0, before.size()), before);
+  // " t2= N   Diff. N", then the ending.
   const std::string rest = out.substr(before.size());
-  const std::smatch match = [&rest] {
-    std::smatch m;
-    std::regex_match(rest, m, std::regex(" t2= (\\d+)   Diff\\. (\\d+)\r\n([^]*)"));
-    return m;
-  }();
-  ASSERT_EQ(match.size(), 4u) << rest;
-  EXPECT_EQ(match[1].str(), match[2].str()) << "t1 is 0, so t2 is the difference";
-  EXPECT_EQ(match[3].str(), ending);
+  const std::size_t line_end = rest.find("\r\n");
+  ASSERT_NE(line_end, std::string::npos) << rest;
+  const std::string clock_line = rest.substr(0, line_end);
+  const std::string t2_head = " t2= ";
+  const std::size_t diff_at = clock_line.find("   Diff. ");
+  ASSERT_EQ(clock_line.substr(0, t2_head.size()), t2_head) << clock_line;
+  ASSERT_NE(diff_at, std::string::npos) << clock_line;
+  const std::string t2 = clock_line.substr(t2_head.size(), diff_at - t2_head.size());
+  const std::string diff = clock_line.substr(diff_at + 9);
+  EXPECT_FALSE(t2.empty());
+  EXPECT_EQ(t2.find_first_not_of("0123456789"), std::string::npos) << clock_line;
+  EXPECT_EQ(t2, diff) << "t1 is 0, so t2 is the difference";
+  EXPECT_EQ(rest.substr(line_end + 2), ending);
 }
 
 TEST(Cerchiometro, PageBranchWritesTheDigitsIntoPiCifre) {
@@ -188,7 +193,22 @@ TEST(Cerchiometro, APageThatCannotBeCreatedEndsTheRunAtItsOpen) {
   EXPECT_EQ(out.status, 2);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST(Cerchiometro, MemoryThatCannotBeHadEndsTheRunInImposta) {
+  // The sanitizer's shadow memory needs far more address space than any
+  // limit that makes the vectors fail.
+  if (kAddressSanitizer) GTEST_SKIP() << "not under AddressSanitizer";
   // 100000075 elements: 400 MB a vector, more than the 1 GiB of address space
   // the run is given holds for six.
   e2e::Setup setup;
