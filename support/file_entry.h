@@ -53,6 +53,9 @@ struct FileEntry {
   int handle = -1;
   std::string name;               // as the program passed it, trailing blanks dropped
   bool needs_truncation = false;  // a text file written over old contents
+  // The system has refused bytes of this unit before, and the transfer that
+  // handed them over has told the program so.
+  bool refusal_reported = false;
   std::unique_ptr<char[]> storage;
   // Text files read by list reads: the lines come through this channel.
   std::unique_ptr<HandleSource> source;

@@ -137,8 +137,21 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
   }
 }
 
-void close(Loc, Unit unit) {
-  if (FileEntry* f = detail::find_unit(unit.number)) close_entry(*f);
+// Pending data that the system refuses at a program's close end the run,
+// naming the file, unless a record write has already reported a refusal on
+// this unit to the program: the file is then known to be incomplete. Without
+// this a file that never got its data would pass for complete.
+void close(Loc at, Unit unit) {
+  FileEntry* f = detail::find_unit(unit.number);
+  if (!f) return;
+  const bool reported = f->refusal_reported;
+  const int error = detail::switch_buffer(*f, BufferMode::idle, 0);
+  if (error != 0 && !reported) {
+    const std::string name = f->name;
+    close_entry(*f);
+    fatal_open(at, name, os::message(error));
+  }
+  close_entry(*f);
 }
 
 void write_list_items(Loc at, Unit unit, std::span<const Item> items) {

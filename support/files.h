@@ -33,7 +33,8 @@ struct OpenOptions {
 void open(Loc at, Unit unit, std::string_view name, const OpenOptions& options);
 
 // Writes pending data and closes; a unit that is not open is left alone.
-// Errors while closing are not reported.
+// Data the system refuses here end the run with the diagnostic naming the
+// file, unless a record write of the unit has already reported a refusal.
 void close(Loc at, Unit unit);
 
 // Record transfers of a direct-access unit, with a status result.

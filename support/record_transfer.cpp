@@ -17,6 +17,7 @@ int switch_buffer(FileEntry& entry, BufferMode mode, std::int64_t window) {
                              entry.filled - entry.pending_from,
                              entry.window + static_cast<std::int64_t>(entry.pending_from));
   }
+  if (error != 0) entry.refusal_reported = true;
   entry.mode = mode;
   entry.window = window;
   entry.filled = 0;

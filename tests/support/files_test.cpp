@@ -481,7 +481,7 @@ TEST(ConsoleUnit, WritesNamingUnit6GoToTheConsole) {
 
 // A full disk: the refusal shows as a status on the record write during which
 // the buffer was handed over; a text write cannot go on and ends the run; the
-// refusal while closing is not reported.
+// refusal while closing ends the run unless a record write reported one.
 TEST(FullDisk, RecordWriteGetsTheSystemsCode) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   e2e::Setup setup;
@@ -519,6 +519,40 @@ TEST(FullDisk, TextWriteEndsTheRun) {
   EXPECT_EQ(outcome.err, "At line 2 of file prova (Unit 12 \"pieno\")\n" + kTraceback +
                              "Quernal runtime error: " + std::strerror(ENOSPC) + "\n");
   EXPECT_EQ(outcome.status, 2);
+}
+
+// Data that wait in the buffer until the close and are refused there would
+// otherwise be lost without a word: the close ends the run naming the file.
+TEST(FullDisk, CloseThatLosesDataEndsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  e2e::Setup setup;
+  setup.links = {{"pieno", "/dev/full"}, {"pieno2", "/dev/full"}};
+  const std::string expected_error = "Quernal runtime error: " + std::string(std::strerror(ENOSPC)) + "\n";
+  const auto text = e2e::run_in_child(
+      [] {
+        support::open(at(1), Unit{12}, "pieno", {OpenStatus::replace, Action::write});
+        support::write_text(at(2), Unit{12}, "poche righe");
+        support::close(at(3), Unit{12});
+        support::write_list(at(4), "chiuso");
+      },
+      setup);
+  EXPECT_EQ(text.out, "");
+  EXPECT_EQ(text.err, "At line 3 of file prova file: \"pieno\"\n" + kTraceback + expected_error);
+  EXPECT_EQ(text.status, 2);
+
+  const auto records = e2e::run_in_child(
+      [] {
+        support::open(at(1), kOut, "pieno2", write_records(2));
+        Status status;
+        support::write_record(at(2), kOut, 1, "ab", status);
+        support::write_list(at(3), "codice", status.code);
+        support::close(at(4), kOut);
+        support::write_list(at(5), "chiuso");
+      },
+      setup);
+  EXPECT_EQ(records.out, " codice 0\r\n");
+  EXPECT_EQ(records.err, "At line 4 of file prova file: \"pieno2\"\n" + kTraceback + expected_error);
+  EXPECT_EQ(records.status, 2);
 }
 
 }  // namespace
