@@ -20,9 +20,12 @@ using decimale::veloce::Nucleo;
 
 const char* name_of(Nucleo nucleo) {
   switch (nucleo) {
-    case Nucleo::riferimento: return "riferimento";
-    case Nucleo::portabile: return "portabile";
-    case Nucleo::avx512: return "avx512";
+    case Nucleo::riferimento:
+      return "riferimento";
+    case Nucleo::portabile:
+      return "portabile";
+    case Nucleo::avx512:
+      return "avx512";
   }
   return "?";
 }
@@ -69,8 +72,8 @@ int main(int argc, char** argv) {
   for (const std::int32_t count : counts) {
     for (const Nucleo nucleo : kernels) {
       if (!decimale::veloce::disponibile(nucleo)) continue;
-      auto* b = benchmark::RegisterBenchmark(benchmark_name(nucleo, count).c_str(), series,
-                                            nucleo, count);
+      auto* b = benchmark::RegisterBenchmark(benchmark_name(nucleo, count).c_str(), series, nucleo,
+                                             count);
       b->Unit(benchmark::kMillisecond)->UseRealTime();
       // The reference takes seconds to minutes: one iteration is enough.
       if (nucleo == Nucleo::riferimento) b->Iterations(1);
@@ -91,9 +94,9 @@ int main(int argc, char** argv) {
                   reference->second / kernel->second, kernel->second, reference->second);
     }
   }
-  std::printf("Kernel fa_pi picks on this CPU for count 10000: %s\n",
-              name_of(decimale::veloce::migliore(
-                  static_cast<std::size_t>(decimale::elementi_per(10000)))));
+  std::printf(
+      "Kernel fa_pi picks on this CPU for count 10000: %s\n",
+      name_of(decimale::veloce::migliore(static_cast<std::size_t>(decimale::elementi_per(10000)))));
   benchmark::Shutdown();
   return 0;
 }

@@ -51,8 +51,8 @@ void fa_pi() {
   };
   const veloce::Nucleo nucleo = veloce::migliore(pi.size());
   if (nucleo == veloce::Nucleo::riferimento) {
-    (void)serie_riferimento(
-        {pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()}, riga);
+    (void)serie_riferimento({pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()},
+                            riga);
   } else {
     (void)veloce::serie_con(nucleo, pi.span(), riga);
     std::ranges::fill(vp.span(), 0);  // as the reference leaves it

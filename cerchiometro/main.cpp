@@ -18,7 +18,8 @@ constexpr support::Unit kPagina{12};
 
 void main_program() {
   support::write_list(at(194), "Calcolo delle cifre decimali di PI");
-  support::write_list(at(195), "(durata del calcolo proporzionale al quadrato delle cifre richieste)");
+  support::write_list(at(195),
+                      "(durata del calcolo proporzionale al quadrato delle cifre richieste)");
   support::write_list(at(196), " ");
   support::write_list(at(197), "Assegna quante cifre (consigliabile almeno un centinaio...)");
   support::write_list(at(198), "...con oltre 2000 cifre salva su file pi-cifre.htm ...");
@@ -28,11 +29,10 @@ void main_program() {
   decimale::imposta(count);
   const auto size = static_cast<std::int32_t>(decimale::pi.size());
   std::string testo_totale;
-  const support::Item items[] = {support::Item::text("Usa sei vettori di "),
-                                 support::Item::integer(size),
-                                 support::Item::text(" cifre ossia in tutto"),
-                                 cerchiometro::totale_ottetti(size, testo_totale),
-                                 support::Item::text("  ottetti")};
+  const support::Item items[] = {
+      support::Item::text("Usa sei vettori di "), support::Item::integer(size),
+      support::Item::text(" cifre ossia in tutto"),
+      cerchiometro::totale_ottetti(size, testo_totale), support::Item::text("  ottetti")};
   support::write_list_items(at(201), items);
   support::write_list(at(203));
 
@@ -48,8 +48,8 @@ void main_program() {
     decimale::fa_pi();
     const std::int32_t t2 = support::clock_count();
     // The difference wraps as a 32-bit count does.
-    const auto diff = static_cast<std::int32_t>(static_cast<std::uint32_t>(t2) -
-                                                static_cast<std::uint32_t>(t1));
+    const auto diff =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(t2) - static_cast<std::uint32_t>(t1));
     support::write_list(at(214), "t2=", t2, "  Diff.", diff);
     decimale::stampa(decimale::pi.span(), "<h2>&pi;</h2><pre>", kPagina);
     support::write_text(at(216), kPagina, "</pre></body></html>");

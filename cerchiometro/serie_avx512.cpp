@@ -61,8 +61,8 @@ std::int32_t serie_avx512(std::span<std::int32_t> pi, const Avanzamento& avanza)
   for (;;) {
     while (lo < s && p[lo] == 0) ++lo;
     if (lo == s) break;
-    const std::uint64_t value =
-        valore_limitato(std::span<const std::uint64_t>(p).subspan(lo), base, std::uint64_t{1} << 62);
+    const std::uint64_t value = valore_limitato(std::span<const std::uint64_t>(p).subspan(lo), base,
+                                                std::uint64_t{1} << 62);
     const std::int64_t live = termini_vivi(value, kTermini);
     righe_blocco(j0, live, static_cast<std::int32_t>(s), avanza);
     terms = j0 + live;
@@ -81,10 +81,10 @@ std::int32_t serie_avx512(std::span<std::int32_t> pi, const Avanzamento& avanza)
         catene[g][t] = {_mm512_load_si512(m.data()), _mm512_load_si512(shift.data()),
                         _mm512_load_si512(minus_d.data()), zero};
       }
-      potenze[g] = {_mm512_set_epi64(32, 28, 24, 20, 16, 12, 8, 4),
-                    _mm512_set_epi64(0xFFFFFFFF, 0xFFFFFFF, 0xFFFFFF, 0xFFFFF, 0xFFFF, 0xFFF,
-                                     0xFF, 0xF),
-                    zero};
+      potenze[g] = {
+          _mm512_set_epi64(32, 28, 24, 20, 16, 12, 8, 4),
+          _mm512_set_epi64(0xFFFFFFFF, 0xFFFFFFF, 0xFFFFFF, 0xFFFFF, 0xFFFF, 0xFFF, 0xFF, 0xF),
+          zero};
     }
 
     for (std::size_t i = lo; i < s; ++i) {

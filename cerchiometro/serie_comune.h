@@ -38,11 +38,11 @@ struct Reciproco {
 
 [[nodiscard]] inline Reciproco reciproco(std::uint64_t d, std::uint64_t radix, int width) {
   if (d == 1) return {};
-  const int log_d = std::bit_width(d - 1);  // ceil(log2 d), at least 1
+  const int log_d = std::bit_width(d - 1);              // ceil(log2 d), at least 1
   const auto top = static_cast<Doppio>(d) * radix - 1;  // the largest numerator
   const auto top_high = static_cast<std::uint64_t>(top >> 64);
-  const int n_bits = top_high ? 64 + std::bit_width(top_high)
-                              : std::bit_width(static_cast<std::uint64_t>(top));
+  const int n_bits =
+      top_high ? 64 + std::bit_width(top_high) : std::bit_width(static_cast<std::uint64_t>(top));
   // At least width - log_d bits, so that k >= width and the shift is >= 0.
   const int n = n_bits > width - log_d ? n_bits : width - log_d;
   const int k = n + log_d;
@@ -55,21 +55,24 @@ struct Reciproco {
 // Whether every divisor of a series on s elements gets an exact reciprocal:
 // the numerators stay below d_max * radix with d_max = 32 J + 24.
 [[nodiscard]] inline bool reciproci_esatti(std::size_t s, std::uint64_t radix, int width) {
-  // J <= log16(4 * 10^(5s-1)) < (5s * log2(10) + 2) / 4 < 1.25 * 3.33 * s + 1.
+  // J = floor(log16(4 * 10^(5s-1))) <= (2 + 5s * log2(10)) / 4 < 4.16 s + 1.
   const double j_max = 4.16 * static_cast<double>(s) + 2;
   const double d_max = 32 * j_max + 24;
-  return d_max * static_cast<double>(radix) < std::ldexp(1.0, bit_massimi(width)) &&
-         j_max * 8 < 2147483647.0;
+  return d_max * static_cast<double>(radix) < std::ldexp(1.0, bit_massimi(width));
 }
 
 // The four divisors of term j: 8j+1, 2(8j+4), 4(8j+5), 4(8j+6).
 [[nodiscard]] constexpr std::uint64_t divisore(std::int64_t j, int parte) {
   const auto k = static_cast<std::uint64_t>(8 * j);
   switch (parte) {
-    case 0: return k + 1;
-    case 1: return 2 * (k + 4);
-    case 2: return 4 * (k + 5);
-    default: return 4 * (k + 6);
+    case 0:
+      return k + 1;
+    case 1:
+      return 2 * (k + 4);
+    case 2:
+      return 4 * (k + 5);
+    default:
+      return 4 * (k + 6);
   }
 }
 

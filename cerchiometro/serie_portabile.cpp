@@ -91,8 +91,7 @@ std::int32_t serie_portabile(std::span<std::int32_t> pi, const Avanzamento& avan
 
     std::array<std::array<Catena, 4>, kTermini> catene{};
     for (int l = 0; l < kTermini; ++l)
-      for (int t = 0; t < 4; ++t)
-        catene[l][t].rec = reciproco(divisore(j0 + l, t), kLimb, 64);
+      for (int t = 0; t < 4; ++t) catene[l][t].rec = reciproco(divisore(j0 + l, t), kLimb, 64);
     std::array<std::uint64_t, kTermini> p_rest{};
     for (std::size_t i = lo; i < limbs; ++i)
       p[i] = posizione<kLimb>(p[i], p_rest, catene, somme[i]);

@@ -1,14 +1,14 @@
 // The digit-vector operations: the documented cases, then each operation
 // against 64-bit integer arithmetic on random three-element vectors (15
 // digits, modulo 10^15).
+#include "cerchiometro/decimale.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
-
-#include "cerchiometro/decimale.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The byte total of the size message, on both sides of the 32-bit limit.
+#include "cerchiometro/ottetti.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cerchiometro/ottetti.h"
 #include "support/line_out.h"
 
 namespace {
 
 std::string size_line(std::int32_t size) {
   std::string testo;
-  const support::Item items[] = {support::Item::text("Usa sei vettori di "),
-                                 support::Item::integer(size),
-                                 support::Item::text(" cifre ossia in tutto"),
-                                 cerchiometro::totale_ottetti(size, testo),
-                                 support::Item::text("  ottetti")};
+  const support::Item items[] = {
+      support::Item::text("Usa sei vettori di "), support::Item::integer(size),
+      support::Item::text(" cifre ossia in tutto"), cerchiometro::totale_ottetti(size, testo),
+      support::Item::text("  ottetti")};
   std::string line;
   support::compose_list_line(line, items);
   return line;

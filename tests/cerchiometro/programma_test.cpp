@@ -73,14 +73,13 @@ TEST(Cerchiometro, ConsoleBranchPrintsTheDigitsOfPi) {
       {"count 100: 175 elements, 850 digits", "100\n", 175, 7, 719, 8, 17},
       {"count 150: 225 elements, a line every 9 terms", "150\n", 225, 8, 926, 9, 22},
       {"a negative count counts by its magnitude", "-100\n", 175, 7, 719, 8, 17},
-      {"count 2000: 2075 elements, 10350 digits, console still", "2000\n", 2075, 89, 8549, 90,
-       207},
+      {"count 2000: 2075 elements, 10350 digits, console still", "2000\n", 2075, 89, 8549, 90, 207},
   };
   for (const auto& c : cases) {
     const e2e::Outcome out = e2e::run_program("cerchiometro", c.typed + "\n");
     const std::string expected = dialogue() + size_message(c.elements) + line(" Attendere....") +
-                                 progress(c.elements, c.first_j, c.last_j, c.step) +
-                                 line(" pi") + digit_lines(c.digit_line_count);
+                                 progress(c.elements, c.first_j, c.last_j, c.step) + line(" pi") +
+                                 digit_lines(c.digit_line_count);
     EXPECT_EQ(out.out, expected) << c.why;
     EXPECT_EQ(out.err, "") << c.why;
     EXPECT_EQ(out.status, 0) << c.why;
@@ -90,8 +89,7 @@ TEST(Cerchiometro, ConsoleBranchPrintsTheDigitsOfPi) {
 
 std::string page(int digit_line_count) {
   return line("<html><head><title>pi") + line("</title></head><body>") +
-         line(" <h2>&pi;</h2><pre>") + digit_lines(digit_line_count) +
-         line("</pre></body></html>");
+         line(" <h2>&pi;</h2><pre>") + digit_lines(digit_line_count) + line("</pre></body></html>");
 }
 
 // Checks the page branch's console transcript; the clock line is matched by

@@ -27,10 +27,9 @@ SeriesRun compute_reference(std::size_t s) {
   run.pi.assign(s, 7);  // the series must set up its own vectors
   run.vp.assign(s, 7);
   Vec vpm(s, 7), vpq(s, 7), rs1(s, 7), rs2(s, 7);
-  run.terms = decimale::serie_riferimento({run.pi, run.vp, vpm, vpq, rs1, rs2},
-                                          [&run](std::int32_t j, std::int32_t size) {
-                                            run.lines.emplace_back(j, size);
-                                          });
+  run.terms = decimale::serie_riferimento(
+      {run.pi, run.vp, vpm, vpq, rs1, rs2},
+      [&run](std::int32_t j, std::int32_t size) { run.lines.emplace_back(j, size); });
   return run;
 }
 

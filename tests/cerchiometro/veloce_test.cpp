@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cerchiometro/decimale.h"
+#include "cerchiometro/serie_comune.h"
 #include "cerchiometro/serie_veloce.h"
 
 namespace {
@@ -26,9 +27,8 @@ struct SeriesRun {
 SeriesRun run_kernel(Nucleo nucleo, std::size_t s) {
   SeriesRun run;
   run.pi.assign(s, 99999);  // the kernel must not rely on a cleared vector
-  run.terms = decimale::veloce::serie_con(nucleo, run.pi, [&run](std::int32_t j, std::int32_t n) {
-    run.lines.emplace_back(j, n);
-  });
+  run.terms = decimale::veloce::serie_con(
+      nucleo, run.pi, [&run](std::int32_t j, std::int32_t n) { run.lines.emplace_back(j, n); });
   return run;
 }
 
@@ -64,9 +64,14 @@ struct SizeCase {
 
 TEST_P(Kernel, MatchesTheReferenceForTheProgramsCounts) {
   const std::pair<const char*, std::int32_t> counts[] = {
-      {"zero", 0},       {"one", 1},           {"last of the first fifty", 49},
-      {"one fifty", 50}, {"just past", 51},    {"last before a hundred", 99},
-      {"odd count", 777}, {"console limit", 2000},
+      {"zero", 0},
+      {"one", 1},
+      {"last of the first fifty", 49},
+      {"one fifty", 50},
+      {"just past", 51},
+      {"last before a hundred", 99},
+      {"odd count", 777},
+      {"console limit", 2000},
   };
   for (const auto& [why, count] : counts)
     expect_same_as_reference(GetParam(), static_cast<std::size_t>(decimale::elementi_per(count)),
@@ -75,14 +80,10 @@ TEST_P(Kernel, MatchesTheReferenceForTheProgramsCounts) {
 
 TEST_P(Kernel, MatchesTheReferenceForOddAndEvenSizes) {
   const SizeCase cases[] = {
-      {"one element: four terms", 1},
-      {"one whole limb", 2},
-      {"a limb and a half", 3},
-      {"four elements", 4},
-      {"ten elements", 10},
-      {"even, below the program's smallest", 74},
-      {"even, one past 75", 76},
-      {"even size in the s div 23 progress band", 1000},
+      {"one element: four terms", 1}, {"one whole limb", 2},
+      {"a limb and a half", 3},       {"four elements", 4},
+      {"ten elements", 10},           {"even, below the program's smallest", 74},
+      {"even, one past 75", 76},      {"even size in the s div 23 progress band", 1000},
       {"even, one past 2075", 2076},
   };
   for (const auto& c : cases) expect_same_as_reference(GetParam(), c.elements, c.why);
@@ -93,8 +94,7 @@ TEST_P(Kernel, MatchesTheReferenceForRandomSizes) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> size(1, 2500);
   for (int round = 0; round < 3; ++round)
-    expect_same_as_reference(GetParam(), size(random),
-                             "random size, seed " + std::to_string(seed));
+    expect_same_as_reference(GetParam(), size(random), "random size, seed " + std::to_string(seed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Veloce, Kernel, testing::Values(Nucleo::portabile, Nucleo::avx512),
@@ -124,6 +124,47 @@ TEST(Kernels, TheFivePartsOfTheTermsTableHold) {
   ASSERT_EQ(run.lines.size(), 210u);
   EXPECT_EQ(run.lines.front(), (std::pair<std::int32_t, std::int32_t>{99, 5075}));
   EXPECT_EQ(run.lines.back(), (std::pair<std::int32_t, std::int32_t>{20999, 5075}));
+}
+
+// The quotient as each kernel forms it: the product's high part above bit
+// `width` (the 64-bit high word, or IFMA's bits 52 to 103), then the shift.
+std::uint64_t quotient(std::uint64_t n, const decimale::veloce::Reciproco& rec, int width) {
+  const decimale::veloce::Doppio product = static_cast<decimale::veloce::Doppio>(n) * rec.m;
+  return static_cast<std::uint64_t>(product >> width) >> rec.shift;
+}
+
+TEST(Reciproco, DividesExactlyEveryNumeratorBelowDivisorTimesRadix) {
+  struct Width {
+    const char* why;
+    std::uint64_t radix;
+    int width;
+    std::size_t largest_size;  // the largest size the kernel is used for
+  };
+  const Width widths[] = {{"portable, limbs of 10^10", 10000000000, 64, 6000000},
+                          {"IFMA, elements of 10^5", 100000, 52, 80000000}};
+  std::mt19937_64 random(7);
+  for (const auto& w : widths) {
+    ASSERT_TRUE(decimale::veloce::reciproci_esatti(w.largest_size, w.radix, w.width)) << w.why;
+    const auto d_max = static_cast<std::uint64_t>(32 * (4.16 * w.largest_size + 2) + 24);
+    std::vector<std::uint64_t> divisors = {2, 3, 8, 9, 16, 20, 24, 25, 1u << 20, (1u << 20) + 1,
+                                           d_max - 1, d_max};
+    std::uniform_int_distribution<std::uint64_t> any_divisor(2, d_max);
+    for (int i = 0; i < 2000; ++i) divisors.push_back(any_divisor(random));
+    for (const std::uint64_t d : divisors) {
+      const decimale::veloce::Reciproco rec = decimale::veloce::reciproco(d, w.radix, w.width);
+      if (w.width == 52) {
+        ASSERT_LT(rec.m, std::uint64_t{1} << 52) << "IFMA reads 52 bits";
+      }
+      const std::uint64_t top = d * w.radix - 1;
+      std::uniform_int_distribution<std::uint64_t> any_numerator(0, top);
+      std::vector<std::uint64_t> numerators = {0, 1, d - 1, d, d + 1, top - d, top - 1, top};
+      for (int i = 0; i < 50; ++i) numerators.push_back(any_numerator(random));
+      for (std::uint64_t q = w.radix - 3; q < w.radix; ++q) numerators.push_back(q * d + d - 1);
+      for (const std::uint64_t n : numerators)
+        ASSERT_EQ(quotient(n, rec, w.width), n / d) << w.why << ": " << n << " / " << d;
+    }
+  }
+  EXPECT_FALSE(decimale::veloce::reciproci_esatti(7000000, 10000000000, 64));
 }
 
 TEST(Migliore, PrefersTheWideKernelWhereTheCpuHasIt) {
