@@ -1,0 +1,106 @@
+// Counts and sizes typed at their limits: the largest 32-bit answer, the most
+// negative one (which a list read cannot take), and the sizes around 2^30
+// where 4-byte elements stop fitting in 32 bits of bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_program.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QF_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QF_UNDER_ASAN 1
+#endif
+#endif
+
+namespace {
+
+const std::string kTraceback =
+    "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n";
+
+std::string overflow(const std::string& where) {
+  return "At line " + where + " (Unit 5)\n" + kTraceback +
+         "Quernal runtime error: Integer overflow while reading item 1\n";
+}
+
+std::string no_memory(const std::string& where) {
+  return "At line " + where + "\n" + kTraceback +
+         "Operating system error: Cannot allocate memory\nMemory allocation failed\n";
+}
+
+const std::string kPiDialogue =
+    " Calcolo delle cifre decimali di PI\r\n"
+    " (durata del calcolo proporzionale al quadrato delle cifre richieste)\r\n"
+    "  \r\n"
+    " Assegna quante cifre (consigliabile almeno un centinaio...)\r\n"
+    " ...con oltre 2000 cifre salva su file pi-cifre.htm ...\r\n";
+
+const std::string kDemoOpening =
+    " RIPASSO LE ISTRUZIONI QUERNAL\r\n"
+    " Usa la subroutine ciaos\r\n"
+    " Esempio di uso della quadruplice precisione\r\n"
+    " preciso imposto   =  3.1415926535897932384626433832795\r\n"
+    " preciso calcolato =  3.1415926535897932384626433832795028\r\n"
+    " exp(1)            =  2.7182818284590452353602874713526623\r\n"
+    " ciao 20110821\r\n"
+    " Digita per il test, il size del vettore va(:) (...almeno 10)\r\n";
+
+struct Caso {
+  const char* program;
+  const char* typed;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+TEST(Confini, CountsAndSizesAtTheirLimits) {
+  const Caso casi[] = {
+      // Counts of the pi program: 1073741823 and 1073741824 both ask for
+      // 50q + 75 = 1073741875 elements, 4 bytes each: more than 32 bits.
+      {"cerchiometro", "-2147483648\n", kPiDialogue, overflow("199 of file cerchiometro"), 2},
+      {"cerchiometro", "1073741823\n", kPiDialogue, no_memory("53 of file cerchiometro"), 1},
+      {"cerchiometro", "1073741824\n", kPiDialogue, no_memory("53 of file cerchiometro"), 1},
+      {"cerchiometro", "-1073741824\n", kPiDialogue, no_memory("53 of file cerchiometro"), 1},
+      // Sizes of the demo's vector.
+      {"ripassatore", "-2147483648\n", kDemoOpening, overflow("26 of file ripassatore"), 2},
+      {"saluton", "-2147483648\n", kDemoOpening, overflow("26 of file salutonmodule"), 2},
+      {"ripassatore", "2147483647\n", kDemoOpening, no_memory("28 of file ripassatore"), 1},
+      {"ripassatore", "-2147483647\n\n",
+       kDemoOpening + " Ha allocato 10   elementi\r\n Denove saluton! (invia)\r\n", "", 0},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.typed);
+    e2e::Setup setup;
+    setup.stdin_bytes = c.typed;
+    setup.time_limit_seconds = 60;
+    const e2e::Outcome r = e2e::run_program(c.program, setup);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_TRUE(r.files.empty());
+  }
+}
+
+// The largest vector that fits: 1073741823 elements, 4 GB, really allocated
+// and filled. Under the address sanitizer the run would be slow and its shadow
+// memory large, so the case is left to the ordinary build.
+TEST(Confini, TheLargestDemoVectorIsAllocatedAndFilled) {
+#ifdef QF_UNDER_ASAN
+  GTEST_SKIP() << "4 GB filled: left to the build without the address sanitizer";
+#else
+  e2e::Setup setup;
+  setup.stdin_bytes = "1073741823\n\n";
+  setup.time_limit_seconds = 300;
+  const e2e::Outcome r = e2e::run_program("ripassatore", setup);
+  EXPECT_EQ(r.out, kDemoOpening + " Ha allocato 1073741823   elementi\r\n" +
+                       " Denove saluton! (invia)\r\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.signal, 0);
+#endif
+}
+
+}  // namespace

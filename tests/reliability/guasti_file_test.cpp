@@ -1,0 +1,222 @@
+// File faults end to end: a full disk under the encoder, the decoder and the
+// pi page (links to /dev/full), folders where files should be, and sources
+// that shrink or are no files at all between the existence test and the reads.
+// No case may end in a crash signal, a hang, or a file passed off as complete.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "dialogo.h"
+#include "run_program.h"
+
+namespace {
+
+using dialogo::righe;
+
+const std::string kTraceback =
+    "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n";
+
+bool have_dev_full() { return std::filesystem::exists("/dev/full"); }
+
+// The diagnostic of a refusal by the system at `line` of `unit`, naming the file.
+std::string rifiuto(const char* unit, int line, const std::string& name, int error) {
+  return "At line " + std::to_string(line) + " of file " + unit + " file: \"" + name + "\"\n" +
+         kTraceback + "Quernal runtime error: " + std::strerror(error) + "\n";
+}
+
+struct CasoCodec {
+  const char* why;
+  std::string typed;
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::string> links;
+  std::string folder;  // a folder made under this name, if any
+  std::string out;
+  std::string err;
+  int status;
+  std::map<std::string, std::string> files_after;
+};
+
+void run_cases(const CasoCodec* begin, const CasoCodec* end) {
+  for (const CasoCodec* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->why);
+    e2e::Setup setup = dialogo::con(c->files, c->typed);
+    setup.links = c->links;
+    setup.time_limit_seconds = 60;
+    if (!c->folder.empty()) {
+      setup.prepare = [name = c->folder](const std::filesystem::path& folder) {
+        std::filesystem::create_directory(folder / name);
+      };
+    }
+    const e2e::Outcome r = e2e::run_program("glificatore", setup);
+    EXPECT_EQ(r.out, c->out);
+    EXPECT_EQ(r.err, c->err);
+    EXPECT_EQ(r.status, c->status);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.files, c->files_after);
+  }
+}
+
+// Data that wait in the buffer until the close used to vanish on a full disk
+// while the run went on as if the file were written: now the close ends the
+// run, naming the file. Larger files report the refusal on a record write
+// (the codec's own tests) and close as the codec says.
+TEST(DiscoPieno, SmallFilesEndTheRunAtTheirClose) {
+  if (!have_dev_full()) GTEST_SKIP() << "no /dev/full here";
+  const std::string abc = "abc";
+  const CasoCodec casi[] = {
+      {"encoder's target", dialogo::kManualeCodifica + "dati.bin\n\n", {{"dati.bin", abc}},
+       {{"dati.bin.txt", "/dev/full"}}, "",
+       dialogo::avvio_codifica() +
+           righe({" Cerco dati.bin", " Apertura riuscita", " Ha letto  3  caratteri."}),
+       rifiuto("glificatore", 188, "dati.bin.txt", ENOSPC), 2, {{"dati.bin", abc}}},
+      {"decoder's only output", dialogo::kManualeDecodifica + "in.txt\n\n",
+       {{"in.txt", dialogo::glifi(abc)}}, {{"in.txt.x2345", "/dev/full"}}, "",
+       dialogo::avvio_decodifica() +
+           righe({" Cerco in.txt", " Apertura riuscita", " Ha letto  18  caratteri."}),
+       rifiuto("glificatore", 289, "in.txt.x2345", ENOSPC), 2, {{"in.txt", dialogo::glifi(abc)}}},
+      {"decoder's first section, closed at the separator",
+       dialogo::kManualeDecodifica + "in.txt\n\n", {{"in.txt", "\xC6\xC1\xD0\xC6\xC2"}},
+       {{"in.txt.x2345", "/dev/full"}}, "",
+       dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"}),
+       rifiuto("glificatore", 277, "in.txt.x2345", ENOSPC), 2,
+       {{"in.txt", "\xC6\xC1\xD0\xC6\xC2"}}},
+  };
+  run_cases(std::begin(casi), std::end(casi));
+}
+
+TEST(NomeCartella, AFolderWhereAFileShouldBe) {
+  const std::string abc = "abc";
+  const CasoCodec casi[] = {
+      {"encoder's source", dialogo::kManualeCodifica + "dati.bin\n\n", {}, {}, "dati.bin",
+       dialogo::avvio_codifica() + righe({" Cerco dati.bin", " Apertura riuscita"}),
+       rifiuto("glificatore", 159, "dati.bin", EISDIR), 2, {}},
+      {"decoder's input", dialogo::kManualeDecodifica + "in.txt\n\n", {}, {}, "in.txt",
+       dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"}),
+       rifiuto("glificatore", 252, "in.txt", EISDIR), 2, {}},
+      {"the pilot file", "5\n\n", {{"dati.bin", abc}}, {}, "glificatoreinu.txt",
+       righe({" Digita 0 per operare COMUNQUE manualmente",
+              " Pilotato dal file glificatoreinu.txt"}),
+       rifiuto("glificatore", 58, "glificatoreinu.txt", EISDIR), 2, {{"dati.bin", abc}}},
+  };
+  run_cases(std::begin(casi), std::end(casi));
+}
+
+// The source shrinks after the existence test, at a moment the program
+// itself fixes: the name is a link to the file the same job writes with
+// status "replace". What was read is reported and encoded, nothing more.
+TEST(SorgenteCheCala, EmptiedByItsOwnTarget) {
+  const std::string vecchio = dialogo::casuali(20000, 8);
+  const std::string dati_vuoti = dialogo::glifi("");
+  const CasoCodec casi[] = {
+      {"encoder: the source is a link to its target", dialogo::kManualeCodifica + "dati.bin\n\n",
+       {{"dati.bin.txt", vecchio}}, {{"dati.bin", "dati.bin.txt"}}, "",
+       dialogo::avvio_codifica() +
+           righe({" Cerco dati.bin", " Apertura riuscita", " Ha letto  0  caratteri.",
+                  " Chiusura riuscita di dati.bin.txt"}) +
+           dialogo::kFine,
+       "", 0, {{"dati.bin.txt", dati_vuoti}}},
+      {"decoder: the input is a link to its first output", dialogo::kManualeDecodifica + "in.txt\n\n",
+       {{"in.txt.x2345", dialogo::glifi(vecchio)}}, {{"in.txt", "in.txt.x2345"}}, "",
+       dialogo::avvio_decodifica() +
+           righe({" Cerco in.txt", " Apertura riuscita", " Ha letto  0  caratteri.",
+                  " Chiusura riuscita file con estensione .x2345"}) +
+           dialogo::kFine,
+       "", 0, {{"in.txt.x2345", ""}}},
+  };
+  run_cases(std::begin(casi), std::end(casi));
+}
+
+// The input is a link to its second output: the separator's "replace" empties
+// it while the first 16384 bytes already wait in the input buffer. Decoding
+// stops where the data end and says how many bytes it read.
+TEST(SorgenteCheCala, EmptiedHalfwayBySeparator) {
+  std::string ingresso;
+  for (int i = 0; i < 100; ++i) ingresso += "\xC6\xC1";
+  ingresso += '\xD0';
+  for (int i = 0; i < 15000; ++i) ingresso += "\xC6\xC2";
+  e2e::Setup setup = dialogo::con({{"in.txt.x2346", ingresso}},
+                                  dialogo::kManualeDecodifica + "in.txt\n\n");
+  setup.links["in.txt"] = "in.txt.x2346";
+  const e2e::Outcome r = e2e::run_program("glificatore", setup);
+  EXPECT_EQ(r.out, dialogo::avvio_decodifica() +
+                       righe({" Cerco in.txt", " Apertura riuscita", " Apre il file  2346",
+                              " Ha letto  16384  caratteri.",
+                              " Chiusura riuscita file con estensione .x2346"}) +
+                       dialogo::kFine);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dialogo::file(r, "in.txt.x2345"), std::string(100, 'a'));
+  // Bytes 202 to 16384 of the input: 8091 whole pairs.
+  EXPECT_EQ(dialogo::file(r, "in.txt.x2346"), std::string(8091, 'b'));
+}
+
+// A named pipe passes the existence test but has no records: its first
+// positioned read fails and the encoder reports that it read nothing. The
+// writer on the other end is a child of the test, bounded by an alarm.
+TEST(SorgenteCheCala, ANamedPipeHasNoRecords) {
+  pid_t writer = -1;
+  e2e::Setup setup = dialogo::con({}, dialogo::kManualeCodifica + "tubo.bin\n\n");
+  setup.time_limit_seconds = 30;
+  setup.prepare = [&writer](const std::filesystem::path& folder) {
+    const std::string fifo = (folder / "tubo.bin").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writer = fork();
+    if (writer == 0) {
+      alarm(20);
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      if (fd >= 0 && write(fd, "abc", 3) == 3) _exit(0);
+      _exit(1);
+    }
+  };
+  const e2e::Outcome r = e2e::run_program("glificatore", setup);
+  int writer_status = 0;
+  if (writer > 0) waitpid(writer, &writer_status, 0);
+  EXPECT_EQ(r.out, dialogo::avvio_codifica() +
+                       righe({" Cerco tubo.bin", " Apertura riuscita", " Ha letto  0  caratteri.",
+                              " Chiusura riuscita di tubo.bin.txt"}) +
+                       dialogo::kFine);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(dialogo::file(r, "tubo.bin.txt"), dialogo::glifi(""));
+}
+
+// The pi page on a full disk: a page that fits the buffer is refused at its
+// close, a longer one at the digit line that hands the full buffer over.
+TEST(DiscoPieno, ThePiPage) {
+  if (!have_dev_full()) GTEST_SKIP() << "no /dev/full here";
+  struct Caso {
+    const char* count;
+    std::string err;
+  };
+  const Caso casi[] = {
+      {"2001", rifiuto("cerchiometro", 217, "pi-cifre.htm", ENOSPC)},
+      {"3500", "At line 79 of file cerchiometro (Unit 12 \"pi-cifre.htm\")\n" + kTraceback +
+                   "Quernal runtime error: " + std::strerror(ENOSPC) + "\n"},
+  };
+  for (const Caso& c : casi) {
+    SCOPED_TRACE(c.count);
+    e2e::Setup setup;
+    setup.stdin_bytes = std::string(c.count) + "\n\n";
+    setup.links["pi-cifre.htm"] = "/dev/full";
+    setup.time_limit_seconds = 120;
+    const e2e::Outcome r = e2e::run_program("cerchiometro", setup);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.signal, 0);
+    // The run stops before it asks for the closing Enter.
+    EXPECT_NE(r.out.find(" Attendere...\r\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("Un invio per finire"), std::string::npos);
+    EXPECT_TRUE(r.files.empty());
+  }
+}
+
+}  // namespace
