@@ -6,17 +6,7 @@ namespace {
 
 constexpr support::SourceUnit at{"ripassatore"};
 
-constexpr xsaluton::ModuleLocations kModule{
-    .esempio = at(15),
-    .imposto = at(18),
-    .calcolato = at(20),
-    .exp1 = at(22),
-    .ciao = at(23),
-    .domanda = at(24),
-    .lettura = at(26),
-    .allocazione = at(28),
-    .allocato = at(32),
-};
+constexpr xsaluton::ModuleLocations kModule = xsaluton::module_locations(at);
 
 constexpr xsaluton::MainLocations kMain{
     .ripasso = at(43),

@@ -2,20 +2,5 @@
 // the shared one; only the statement locations are this unit's own.
 #include "ripassatore/salutonmodule.h"
 
-namespace {
-
-constexpr support::SourceUnit at{"salutonmodule"};
-
-}  // namespace
-
-constexpr xsaluton::ModuleLocations kSalutonModule{
-    .esempio = at(15),
-    .imposto = at(18),
-    .calcolato = at(20),
-    .exp1 = at(22),
-    .ciao = at(23),
-    .domanda = at(24),
-    .lettura = at(26),
-    .allocazione = at(28),
-    .allocato = at(32),
-};
+constexpr xsaluton::ModuleLocations kSalutonModule =
+    xsaluton::module_locations(support::SourceUnit{"salutonmodule"});

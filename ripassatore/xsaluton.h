@@ -25,6 +25,22 @@ struct ModuleLocations {
   support::Loc allocato;     // write the "Ha allocato" line
 };
 
+// The module's statements stand on the same lines in both builds' sources;
+// only the name of the unit that holds the module differs.
+constexpr ModuleLocations module_locations(support::SourceUnit at) {
+  return {
+      .esempio = at(15),
+      .imposto = at(18),
+      .calcolato = at(20),
+      .exp1 = at(22),
+      .ciao = at(23),
+      .domanda = at(24),
+      .lettura = at(26),
+      .allocazione = at(28),
+      .allocato = at(32),
+  };
+}
+
 // Where the main program's statements stand in the unit that holds it.
 struct MainLocations {
   support::Loc ripasso;  // write "RIPASSO LE ISTRUZIONI QUERNAL"
