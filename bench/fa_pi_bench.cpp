@@ -32,12 +32,13 @@ const char* name_of(Nucleo nucleo) {
 
 void series(benchmark::State& state, Nucleo nucleo, std::int32_t count) {
   const auto s = static_cast<std::size_t>(decimale::elementi_per(count));
-  std::vector<std::int32_t> pi(s);
+  // The six vectors fa_pi gives every kernel.
+  std::vector<std::int32_t> pi(s), vp(s), vpm(s), vpq(s), rs1(s), rs2(s);
   std::int32_t lines = 0;
   for (auto _ : state) {
     lines = 0;
-    benchmark::DoNotOptimize(
-        decimale::veloce::serie_con(nucleo, pi, [&lines](std::int32_t, std::int32_t) { ++lines; }));
+    benchmark::DoNotOptimize(decimale::veloce::serie_con(
+        nucleo, {pi, vp, vpm, vpq, rs1, rs2}, [&lines](std::int32_t, std::int32_t) { ++lines; }));
     benchmark::ClobberMemory();
   }
   state.counters["elements"] = static_cast<double>(s);

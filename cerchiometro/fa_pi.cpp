@@ -49,14 +49,10 @@ void fa_pi() {
   const Avanzamento riga = [](std::int32_t j, std::int32_t s) {
     support::write_list(at(27), j, s);
   };
-  const veloce::Nucleo nucleo = veloce::migliore(pi.size());
-  if (nucleo == veloce::Nucleo::riferimento) {
-    (void)serie_riferimento({pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()},
-                            riga);
-  } else {
-    (void)veloce::serie_con(nucleo, pi.span(), riga);
-    std::ranges::fill(vp.span(), 0);  // as the reference leaves it
-  }
+  // Every kernel works inside the six vectors and allocates nothing.
+  (void)veloce::serie_con(veloce::migliore(pi.size()),
+                          {pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()},
+                          riga);
 }
 
 }  // namespace decimale

@@ -1,5 +1,6 @@
 // The AVX-512 kernel: one five-digit element per step, eight terms in the
-// eight 64-bit lanes of a vector, kGruppi vectors of terms per pass. Every
+// eight 64-bit lanes of a vector, kGruppi vectors of terms per pass. It works
+// in `pi` (the sums) and `vp` (the power term) and nothing else. Every
 // product is a 52-bit IFMA multiply: numerators (remainder * 10^5 + element)
 // stay below 2^50, so the reciprocals are exact and the remainders need no
 // masking (IFMA reads only the low 52 bits of its factors).
@@ -13,8 +14,10 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#include <algorithm>
 #include <array>
-#include <vector>
+#include <cassert>
+#include <limits>
 
 #include "cerchiometro/serie_comune.h"
 #include "cerchiometro/serie_veloce.h"
@@ -27,6 +30,20 @@ constexpr int kLane = 8;
 // to cover the multiply latency.
 constexpr int kGruppi = 2;
 constexpr int kTermini = kLane * kGruppi;
+
+// The sums live in `pi` as one 32-bit integer per element. A pass adds to an
+// element at most kTermini quotients and takes away at most 3 kTermini, each
+// below base; settled sums lie from 0 to base - 1. So after n passes a sum
+// lies within [-n * 3 kTermini (base-1), base - 1 + n * kTermini (base-1)],
+// which stays inside 32 bits for n up to kPassiSicuri (447).
+constexpr std::int64_t kMassimoPerPasso = std::int64_t{3} * kTermini * (base - 1);
+constexpr std::int32_t kPassiSicuri = static_cast<std::int32_t>(
+    (std::int64_t{std::numeric_limits<std::int32_t>::max()} - base) / kMassimoPerPasso);
+static_assert(kPassiSicuri >= 1);
+static_assert(-std::int64_t{kPassiSicuri} * kMassimoPerPasso >=
+              std::numeric_limits<std::int32_t>::min());
+static_assert(base - 1 + std::int64_t{kPassiSicuri} * kMassimoPerPasso / 3 <=
+              std::numeric_limits<std::int32_t>::max());
 
 // The division chains of one vector of terms, for one of the four parts.
 struct Catena {
@@ -43,29 +60,39 @@ struct Potenze {
 
 }  // namespace
 
-std::int32_t serie_avx512(std::span<std::int32_t> pi, const Avanzamento& avanza) {
+std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
+                          std::int32_t passi_tra_riporti) {
+  const std::span<std::int32_t> pi = v.pi;
+  const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
   const std::size_t s = pi.size();
+  const std::int32_t passi =
+      passi_tra_riporti <= 0 ? kPassiSicuri : std::min(passi_tra_riporti, kPassiSicuri);
+  assert(passi >= 1 && passi <= kPassiSicuri);
   const __m512i radix = _mm512_set1_epi64(base);
   const __m512i zero = _mm512_setzero_si512();
 
   // P_0 = 4: 40000 in element 1. The first term's part P_0 / 1 is P_0 itself.
-  std::vector<std::uint64_t> p(s, 0);
+  std::ranges::fill(p, 0);
   p[0] = 40000;
-  // Eight lanes of sums per element, settled at the end.
-  std::vector<std::int64_t> somme(kLane * s, 0);
-  somme[0] = 40000;
+  std::ranges::fill(pi, 0);
+  pi[0] = 40000;
 
   std::size_t lo = 0;
   std::int64_t j0 = 0;
   std::int64_t terms = 0;
+  std::int32_t passi_senza_riporto = 0;
   for (;;) {
     while (lo < s && p[lo] == 0) ++lo;
     if (lo == s) break;
-    const std::uint64_t value = valore_limitato(std::span<const std::uint64_t>(p).subspan(lo), base,
-                                                std::uint64_t{1} << 62);
+    const std::uint64_t value =
+        valore_limitato(std::span<const std::int32_t>(p).subspan(lo), base, std::uint64_t{1} << 62);
     const std::int64_t live = termini_vivi(value, kTermini);
     righe_blocco(j0, live, static_cast<std::int32_t>(s), avanza);
     terms = j0 + live;
+    if (passi_senza_riporto == passi) {
+      normalizza(pi);
+      passi_senza_riporto = 0;
+    }
 
     std::array<std::array<Catena, 4>, kGruppi> catene{};
     std::array<Potenze, kGruppi> potenze{};
@@ -90,7 +117,7 @@ std::int32_t serie_avx512(std::span<std::int32_t> pi, const Avanzamento& avanza)
     for (std::size_t i = lo; i < s; ++i) {
       // The vector's first power term's element, then the chains that divide
       // it by 16, 256, ... 16^8 in the lanes.
-      __m512i first = _mm512_set1_epi64(static_cast<long long>(p[i]));
+      __m512i first = _mm512_set1_epi64(p[i]);
       __m512i delta = zero;
       for (int g = 0; g < kGruppi; ++g) {
         Potenze& pw = potenze[g];
@@ -109,21 +136,16 @@ std::int32_t serie_avx512(std::span<std::int32_t> pi, const Avanzamento& avanza)
         // The next vector starts from lane 7: P / 16^8.
         first = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), shifted);
       }
-      std::int64_t* sum = &somme[kLane * i];
-      _mm512_storeu_si512(sum, _mm512_add_epi64(_mm512_loadu_si512(sum), delta));
-      p[i] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(first)));
+      // The pass's sixteen terms at this element, within kMassimoPerPasso.
+      pi[i] += static_cast<std::int32_t>(_mm512_reduce_add_epi64(delta));
+      p[i] = static_cast<std::int32_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(first)));
     }
+    ++passi_senza_riporto;
     if (live < kTermini) break;
     j0 += kTermini;
   }
 
-  std::vector<std::int64_t> per_element(s);
-  for (std::size_t i = 0; i < s; ++i) {
-    std::int64_t total = 0;
-    for (int l = 0; l < kLane; ++l) total += somme[kLane * i + l];
-    per_element[i] = total;
-  }
-  normalizza(pi, per_element);
+  normalizza(pi);
   return static_cast<std::int32_t>(terms);
 }
 

@@ -1,5 +1,5 @@
 // Pieces the fast kernels share: exact reciprocals, the progress lines of a
-// block of terms, and the settling of the per-position sums into digits.
+// block of terms, and the settling of per-position sums into digits.
 #pragma once
 
 #include <bit>
@@ -106,20 +106,33 @@ template <class Digit>
   return live;
 }
 
-// Settles per-element sums (each in units of its own element, any sign) into
-// digits from 0 to 99999, modulo base^s: the carry out of element 1 is
-// dropped, as every addition of the reference drops it.
-inline void normalizza(std::span<std::int32_t> pi, std::span<const std::int64_t> somme) {
+// t split as riporto * radix + cifra with 0 <= cifra < radix (the quotient
+// rounded down, whatever the sign of t).
+struct Ripartito {
+  std::int64_t cifra;
+  std::int64_t riporto;
+};
+
+[[nodiscard]] constexpr Ripartito ripartisci(std::int64_t t, std::int64_t radix) {
+  Ripartito r{t % radix, t / radix};
+  if (r.cifra < 0) {
+    r.cifra += radix;
+    --r.riporto;
+  }
+  return r;
+}
+
+// Settles per-element sums (each in units of its own element, any sign) held
+// in the vector itself into digits from 0 to 99999, modulo base^s: the carry
+// out of element 1 is dropped, as every addition of the reference drops it.
+// The value modulo base^s is unchanged, so sums may be settled any number of
+// times while they grow.
+inline void normalizza(std::span<std::int32_t> somme) {
   std::int64_t carry = 0;
-  for (std::size_t i = pi.size(); i-- > 0;) {
-    const std::int64_t t = somme[i] + carry;
-    std::int64_t digit = t % base;
-    carry = t / base;
-    if (digit < 0) {
-      digit += base;
-      --carry;
-    }
-    pi[i] = static_cast<std::int32_t>(digit);
+  for (std::size_t i = somme.size(); i-- > 0;) {
+    const Ripartito r = ripartisci(somme[i] + carry, base);
+    somme[i] = static_cast<std::int32_t>(r.cifra);
+    carry = r.riporto;
   }
 }
 

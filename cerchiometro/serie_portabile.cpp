@@ -1,7 +1,11 @@
 // The portable kernel: plain 64-bit integers, two five-digit elements to a
-// limb of 10^10, a block of kTermini terms per pass over the limbs.
+// limb of 10^10, a block of kTermini terms per pass over the limbs. It works
+// in `vp` (the power term, element by element as the reference holds it) and
+// `pi` (each limb's 64-bit sum in the limb's own two elements) and nothing
+// else.
+#include <algorithm>
 #include <array>
-#include <vector>
+#include <cstring>
 
 #include "cerchiometro/serie_comune.h"
 #include "cerchiometro/serie_veloce.h"
@@ -56,34 +60,68 @@ inline std::uint64_t posizione(std::uint64_t x, std::array<std::uint64_t, kTermi
 
 }  // namespace
 
-std::int32_t serie_portabile(std::span<std::int32_t> pi, const Avanzamento& avanza) {
+std::int32_t serie_portabile(const Vettori& v, const Avanzamento& avanza) {
+  const std::span<std::int32_t> pi = v.pi;
+  const std::span<std::int32_t> vp = v.vp;
   const std::size_t s = pi.size();
   const std::size_t limbs = s / 2;
   const bool half = s % 2 != 0;  // a last element alone
   const std::size_t digits = limbs + (half ? 1 : 0);
   const auto radix_of = [&](std::size_t i) { return i < limbs ? kLimb : std::uint64_t{base}; };
 
+  // P_j0's digit i: limb i is elements 2i and 2i+1 of vp; an odd size's last
+  // element is a digit of its own.
+  const auto p_of = [&](std::size_t i) -> std::uint64_t {
+    if (i < limbs)
+      return static_cast<std::uint64_t>(vp[2 * i]) * base +
+             static_cast<std::uint64_t>(vp[2 * i + 1]);
+    return static_cast<std::uint64_t>(vp[2 * i]);
+  };
+  const auto set_p = [&](std::size_t i, std::uint64_t x) {
+    vp[2 * i] = static_cast<std::int32_t>(x / base);
+    vp[2 * i + 1] = static_cast<std::int32_t>(x % base);
+  };
+  // Limb i's sum, in units of its low element, is one 64-bit integer held in
+  // pi's elements 2i and 2i+1. Every quotient is below 10^10 and a pass adds
+  // at most 3 kTermini of them to a limb, so the sum stays below
+  // 1.2 * 10^11 * (passes); the reciprocals are exact only while
+  // 32 J + 24 < 2^63 / 10^10, so passes stay below 7.2 * 10^6 and the sum
+  // below 8.7 * 10^17, inside 63 bits: no settling is needed until the end.
+  const auto sum_of = [&](std::size_t i) {
+    std::int64_t x = 0;
+    std::memcpy(&x, &pi[2 * i], sizeof x);
+    return x;
+  };
+  const auto set_sum = [&](std::size_t i, std::int64_t x) {
+    std::memcpy(&pi[2 * i], &x, sizeof x);
+  };
+  std::int64_t half_sum = 0;  // the lone last element's sum
+
   // P_0 = 4: 40000 in element 1. The first term's part P_0 / 1 is P_0 itself.
-  std::vector<std::uint64_t> p(digits, 0);
-  p[0] = limbs > 0 ? std::uint64_t{40000} * base : 40000;
-  std::vector<std::int64_t> somme(digits, 0);
-  somme[0] = static_cast<std::int64_t>(p[0]);
+  std::ranges::fill(vp, 0);
+  vp[0] = 40000;
+  for (std::size_t i = 0; i < limbs; ++i) set_sum(i, 0);
+  if (limbs > 0)
+    set_sum(0, std::int64_t{40000} * base);
+  else
+    half_sum = 40000;
 
   std::size_t lo = 0;  // P_j0's leading zero digits are skipped
   std::int64_t j0 = 0;
   std::int64_t terms = 0;
   for (;;) {
-    while (lo < digits && p[lo] == 0) ++lo;
+    while (lo < digits && p_of(lo) == 0) ++lo;
     if (lo == digits) break;
     // Value of P_j0 when it is small: the block's last terms may be past J.
     constexpr std::uint64_t kCap = std::uint64_t{1} << 62;
     std::uint64_t value = 0;
     for (std::size_t i = lo; i < digits; ++i) {
-      if (value > (kCap - p[i]) / radix_of(i)) {
+      const std::uint64_t digit = p_of(i);
+      if (value > (kCap - digit) / radix_of(i)) {
         value = kCap;
         break;
       }
-      value = value * radix_of(i) + p[i];
+      value = value * radix_of(i) + digit;
     }
     const std::int64_t live = termini_vivi(value, kTermini);
     righe_blocco(j0, live, static_cast<std::int32_t>(s), avanza);
@@ -93,18 +131,31 @@ std::int32_t serie_portabile(std::span<std::int32_t> pi, const Avanzamento& avan
     for (int l = 0; l < kTermini; ++l)
       for (int t = 0; t < 4; ++t) catene[l][t].rec = reciproco(divisore(j0 + l, t), kLimb, 64);
     std::array<std::uint64_t, kTermini> p_rest{};
-    for (std::size_t i = lo; i < limbs; ++i)
-      p[i] = posizione<kLimb>(p[i], p_rest, catene, somme[i]);
-    if (half) p[limbs] = posizione<base>(p[limbs], p_rest, catene, somme[limbs]);
+    for (std::size_t i = lo; i < limbs; ++i) {
+      std::int64_t sum = sum_of(i);
+      set_p(i, posizione<kLimb>(p_of(i), p_rest, catene, sum));
+      set_sum(i, sum);
+    }
+    if (half)
+      vp[s - 1] = static_cast<std::int32_t>(posizione<base>(p_of(limbs), p_rest, catene, half_sum));
     if (live < kTermini) break;
     j0 += kTermini;
   }
 
-  // Each limb's sum is in units of its low element.
-  std::vector<std::int64_t> per_element(s, 0);
-  for (std::size_t i = 0; i < limbs; ++i) per_element[2 * i + 1] = somme[i];
-  if (half) per_element[s - 1] = somme[limbs];
-  normalizza(pi, per_element);
+  // Settles the sums into digits in place, from the last one, modulo base^s:
+  // a limb's sum is read before its two elements are written.
+  std::int64_t carry = 0;
+  if (half) {
+    const Ripartito r = ripartisci(half_sum, base);
+    pi[s - 1] = static_cast<std::int32_t>(r.cifra);
+    carry = r.riporto;
+  }
+  for (std::size_t i = limbs; i-- > 0;) {
+    const Ripartito r = ripartisci(sum_of(i) + carry, static_cast<std::int64_t>(kLimb));
+    pi[2 * i] = static_cast<std::int32_t>(r.cifra / base);
+    pi[2 * i + 1] = static_cast<std::int32_t>(r.cifra % base);
+    carry = r.riporto;
+  }
   return static_cast<std::int32_t>(terms);
 }
 

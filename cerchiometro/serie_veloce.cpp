@@ -1,9 +1,6 @@
 // Chooses the kernel that sums the series and runs it.
 #include "cerchiometro/serie_veloce.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "cerchiometro/serie_comune.h"
 
 namespace decimale::veloce {
@@ -43,22 +40,22 @@ Nucleo migliore(std::size_t s) {
   return Nucleo::riferimento;
 }
 
-std::int32_t serie_con(Nucleo nucleo, std::span<std::int32_t> pi, const Avanzamento& avanza) {
+std::int32_t serie_con(Nucleo nucleo, const Vettori& v, const Avanzamento& avanza,
+                       std::int32_t passi_tra_riporti) {
   switch (nucleo) {
     case Nucleo::portabile:
-      return serie_portabile(pi, avanza);
+      return serie_portabile(v, avanza);
     case Nucleo::avx512:
 #if defined(QF_HAS_AVX512_KERNEL)
-      return serie_avx512(pi, avanza);
+      return serie_avx512(v, avanza, passi_tra_riporti);
 #else
+      (void)passi_tra_riporti;
       break;
 #endif
     case Nucleo::riferimento:
       break;
   }
-  const std::size_t s = pi.size();
-  std::vector<std::int32_t> vp(s), vpm(s), vpq(s), rs1(s), rs2(s);
-  return serie_riferimento({pi, vp, vpm, vpq, rs1, rs2}, avanza);
+  return serie_riferimento(v, avanza);
 }
 
 }  // namespace decimale::veloce

@@ -11,8 +11,9 @@
 // precomputed reciprocal of each divisor (exact, no correction step), run
 // several terms in one pass over the digits (each term's power term comes
 // from the pass's first one by a shift, floor(P_j0/16^l)), and add the
-// quotients into wide per-position sums whose carries are settled once at
-// the end. The result is the reference's `pi`, element for element.
+// quotients into per-position sums held in `pi` itself, whose carries are
+// settled before they could overflow and at the end. The power term lives in
+// `vp`. The result is the reference's `pi`, element for element.
 #pragma once
 
 #include <cstdint>
@@ -37,13 +38,24 @@ enum class Nucleo : std::uint8_t {
 // Whether the kernel's exact reciprocals cover every divisor of s elements.
 [[nodiscard]] bool copre(Nucleo nucleo, std::size_t s);
 
-// Sums the series into `pi` with the given kernel, writing the progress
-// lines through `avanza`; returns the number of terms summed. The kernel must
-// be available and cover pi.size().
-std::int32_t serie_con(Nucleo nucleo, std::span<std::int32_t> pi, const Avanzamento& avanza);
+// The largest number of passes the AVX-512 kernel lets go by between two
+// settlings of its per-element sums (see serie_avx512.cpp); 0 asks for it.
+inline constexpr std::int32_t kPassiMassimi = 0;
+
+// Sums the series into `v.pi` with the given kernel, writing the progress
+// lines through `avanza`; returns the number of terms summed. The kernels
+// work in the six vectors they are given and a few hundred bytes of their
+// own: they allocate nothing and throw nothing. They leave `pi` and `vp` as
+// the reference leaves them (the other four vectors hold scratch values).
+// The kernel must be available and cover v.pi.size(). `passi_tra_riporti`
+// bounds the passes between two settlings of the AVX-512 kernel's sums (tests
+// make it small so that settling runs often at small sizes).
+std::int32_t serie_con(Nucleo nucleo, const Vettori& v, const Avanzamento& avanza,
+                       std::int32_t passi_tra_riporti = kPassiMassimi);
 
 // The kernels themselves (one file each, the AVX-512 one built for that ISA).
-std::int32_t serie_portabile(std::span<std::int32_t> pi, const Avanzamento& avanza);
-std::int32_t serie_avx512(std::span<std::int32_t> pi, const Avanzamento& avanza);
+std::int32_t serie_portabile(const Vettori& v, const Avanzamento& avanza);
+std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
+                          std::int32_t passi_tra_riporti);
 
 }  // namespace decimale::veloce

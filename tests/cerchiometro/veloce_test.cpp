@@ -20,15 +20,23 @@ using Vec = std::vector<std::int32_t>;
 
 struct SeriesRun {
   Vec pi;
+  Vec vp;
   std::int32_t terms = 0;
   std::vector<std::pair<std::int32_t, std::int32_t>> lines;  // (j, s)
 };
 
-SeriesRun run_kernel(Nucleo nucleo, std::size_t s) {
+// Runs a kernel in six vectors of its own, as fa_pi runs it in the module's.
+// `passi_tra_riporti` as serie_con takes it (0: the kernel's own interval).
+SeriesRun run_kernel(Nucleo nucleo, std::size_t s, std::int32_t passi_tra_riporti = 0) {
   SeriesRun run;
-  run.pi.assign(s, 99999);  // the kernel must not rely on a cleared vector
+  // The kernel must not rely on cleared vectors: every one starts full of
+  // digits.
+  run.pi.assign(s, 99999);
+  run.vp.assign(s, 12345);
+  Vec vpm(s, 99999), vpq(s, 1), rs1(s, 54321), rs2(s, 99999);
   run.terms = decimale::veloce::serie_con(
-      nucleo, run.pi, [&run](std::int32_t j, std::int32_t n) { run.lines.emplace_back(j, n); });
+      nucleo, {run.pi, run.vp, vpm, vpq, rs1, rs2},
+      [&run](std::int32_t j, std::int32_t n) { run.lines.emplace_back(j, n); }, passi_tra_riporti);
   return run;
 }
 
@@ -40,14 +48,16 @@ const SeriesRun& reference(std::size_t s) {
   return found->second;
 }
 
-void expect_same_as_reference(Nucleo nucleo, std::size_t s, const std::string& why) {
+void expect_same_as_reference(Nucleo nucleo, std::size_t s, const std::string& why,
+                              std::int32_t passi_tra_riporti = 0) {
   const SeriesRun& expected = reference(s);
-  const SeriesRun got = run_kernel(nucleo, s);
+  const SeriesRun got = run_kernel(nucleo, s, passi_tra_riporti);
   EXPECT_EQ(got.terms, expected.terms) << why << ", s = " << s;
   EXPECT_EQ(got.lines, expected.lines) << why << ", s = " << s;
   ASSERT_EQ(got.pi.size(), expected.pi.size());
   for (std::size_t i = 0; i < s; ++i)
     ASSERT_EQ(got.pi[i], expected.pi[i]) << why << ", s = " << s << ", element " << i + 1;
+  EXPECT_EQ(got.vp, expected.vp) << why << ", s = " << s << ": the power term ends as zero";
 }
 
 class Kernel : public testing::TestWithParam<Nucleo> {
@@ -95,6 +105,23 @@ TEST_P(Kernel, MatchesTheReferenceForRandomSizes) {
   std::uniform_int_distribution<std::size_t> size(1, 2500);
   for (int round = 0; round < 3; ++round)
     expect_same_as_reference(GetParam(), size(random), "random size, seed " + std::to_string(seed));
+}
+
+TEST_P(Kernel, MatchesTheReferenceWhenItsSumsAreSettledOften) {
+  // The AVX-512 kernel settles its 32-bit sums every few hundred passes, which
+  // small sizes never reach; forced intervals make the settling run between
+  // passes of every size here. The portable kernel ignores the interval.
+  const std::int32_t intervals[] = {1, 2, 3, 7};
+  const SizeCase sizes[] = {{"one element", 1},
+                            {"a limb and a half", 3},
+                            {"the smallest count's", 75},
+                            {"odd size", 333},
+                            {"count 2000's", 2075}};
+  for (const std::int32_t passi : intervals)
+    for (const auto& c : sizes)
+      expect_same_as_reference(
+          GetParam(), c.elements,
+          std::string(c.why) + ", settled every " + std::to_string(passi) + " passes", passi);
 }
 
 INSTANTIATE_TEST_SUITE_P(Veloce, Kernel, testing::Values(Nucleo::portabile, Nucleo::avx512),
@@ -146,8 +173,8 @@ TEST(Reciproco, DividesExactlyEveryNumeratorBelowDivisorTimesRadix) {
   for (const auto& w : widths) {
     ASSERT_TRUE(decimale::veloce::reciproci_esatti(w.largest_size, w.radix, w.width)) << w.why;
     const auto d_max = static_cast<std::uint64_t>(32 * (4.16 * w.largest_size + 2) + 24);
-    std::vector<std::uint64_t> divisors = {2, 3, 8, 9, 16, 20, 24, 25, 1u << 20, (1u << 20) + 1,
-                                           d_max - 1, d_max};
+    std::vector<std::uint64_t> divisors = {
+        2, 3, 8, 9, 16, 20, 24, 25, 1u << 20, (1u << 20) + 1, d_max - 1, d_max};
     std::uniform_int_distribution<std::uint64_t> any_divisor(2, d_max);
     for (int i = 0; i < 2000; ++i) divisors.push_back(any_divisor(random));
     for (const std::uint64_t d : divisors) {
