@@ -16,7 +16,6 @@ namespace {
 constexpr support::SourceUnit at{"glificatore"};
 constexpr support::Unit kSorgente{12};
 constexpr support::Unit kBersaglio{13};
-constexpr std::int32_t kUltimoRecord = 999999999;
 constexpr std::int32_t kCoppieRiga = 36;
 
 // The glyph pair of every byte value: 0xC0 + (b div 16), then 0xC0 + (b mod 16).
@@ -32,7 +31,7 @@ constexpr auto kCoppie = [] {
 
 // Copies the source byte after byte into glyph pairs, one record operation per
 // byte; the file layer's buffers keep this from costing a system call each.
-void converti(std::string_view nome) {
+void converti(std::string_view nome, std::int32_t ultimo_record) {
   support::write_list(at(157), "Apertura riuscita");
   support::open(at(159), kSorgente, nome,
                 {support::OpenStatus::old, support::Action::read, true, 1});
@@ -50,7 +49,8 @@ void converti(std::string_view nome) {
   std::int32_t coppie = 0;
 
   support::Text<1> byte;
-  for (std::int32_t letto = 1; letto <= kUltimoRecord; ++letto) {
+  std::int32_t letto = 1;
+  for (; letto <= ultimo_record; ++letto) {
     support::read_record(at(167), kSorgente, letto, byte, stato);
     if (!stato.ok()) {
       support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
@@ -73,6 +73,7 @@ void converti(std::string_view nome) {
       }
     }
   }
+  if (letto > ultimo_record) avvisa_se_troncato(at(183), kSorgente, ultimo_record);
   support::close(at(184), kSorgente);
 
   // The closing is written even after a failed write, at the next record
@@ -86,11 +87,11 @@ void converti(std::string_view nome) {
 
 }  // namespace
 
-void codifica(std::string_view nome) {
+void codifica(std::string_view nome, std::int32_t ultimo_record) {
   constexpr LuoghiRicerca luoghi{at(145), at(149), at(153), at(192), at(193)};
   support::Text<256> trovato;
   if (cerca_nome(luoghi, "Digita il nome del file da trasformare in esadecimale", nome, trovato))
-    converti(trovato.trimmed());
+    converti(trovato.trimmed(), ultimo_record);
 }
 
 }  // namespace glificatore

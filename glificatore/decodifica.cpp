@@ -15,7 +15,6 @@ namespace {
 constexpr support::SourceUnit at{"glificatore"};
 constexpr support::Unit kIngresso{12};
 constexpr support::Unit kUscita{13};
-constexpr std::int32_t kUltimoRecord = 999999999;
 constexpr std::int32_t kPrimaSezione = 2345;
 // The counter suffix has four columns: past this the name would get "****".
 constexpr std::int32_t kUltimaSezione = 9999;
@@ -35,7 +34,8 @@ void apri_uscita(support::Loc at, std::string_view nome, std::string_view estens
 // Reads the input byte after byte, one record operation per byte. The pairing
 // of digits runs across separators, so a digit left waiting before one pairs
 // with the first digit after it.
-void converti(std::string_view nome, std::string_view estensione) {
+void converti(std::string_view nome, std::string_view estensione,
+              std::int32_t ultimo_record) {
   support::write_list(at(246), "Apertura riuscita");
   std::int32_t fase = 1;
   std::int32_t alta = 0;
@@ -51,7 +51,8 @@ void converti(std::string_view nome, std::string_view estensione) {
 
   support::Status stato;
   support::Text<1> byte;
-  for (std::int32_t letto = 1; letto <= kUltimoRecord; ++letto) {
+  std::int32_t letto = 1;
+  for (; letto <= ultimo_record; ++letto) {
     support::read_record(at(257), kIngresso, letto, byte, stato);
     if (!stato.ok()) {
       support::write_list(at(259), "Ha letto ", letto - 1, " caratteri.");
@@ -90,6 +91,7 @@ void converti(std::string_view nome, std::string_view estensione) {
       scritti = 0;
     }
   }
+  if (letto > ultimo_record) avvisa_se_troncato(at(287), kIngresso, ultimo_record);
   support::close(at(288), kIngresso);
   support::close(at(289), kUscita);
   support::write_list(at(290), "Chiusura riuscita file con estensione ", estensione,
@@ -98,11 +100,12 @@ void converti(std::string_view nome, std::string_view estensione) {
 
 }  // namespace
 
-void decodifica(std::string_view nome, std::string_view estensione) {
+void decodifica(std::string_view nome, std::string_view estensione,
+                std::int32_t ultimo_record) {
   constexpr LuoghiRicerca luoghi{at(234), at(238), at(242), at(293), at(294)};
   support::Text<256> trovato;
   if (cerca_nome(luoghi, "Digita il nome del file da decodificare", nome, trovato))
-    converti(trovato.trimmed(), estensione);
+    converti(trovato.trimmed(), estensione, ultimo_record);
 }
 
 }  // namespace glificatore

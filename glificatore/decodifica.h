@@ -1,7 +1,10 @@
 // The decoder: glyph hex text back to bytes.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "glificatore/limite.h"
 
 namespace glificatore {
 
@@ -9,7 +12,9 @@ namespace glificatore {
 // make one byte, high half first) and at the section separator 0xD0, which
 // starts a new output file. The output files are named by `nome`, then
 // `estensione`, then a four-digit counter from 2345. A name shorter than 4
-// characters makes it ask for the name on the console.
-void decodifica(std::string_view nome, std::string_view estensione);
+// characters makes it ask for the name on the console. At most `ultimo_record`
+// input bytes are read; the user is told when the input holds more.
+void decodifica(std::string_view nome, std::string_view estensione,
+                std::int32_t ultimo_record = kUltimoRecord);
 
 }  // namespace glificatore
