@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <limits>
 
 #include "cerchiometro/serie_comune.h"
@@ -67,7 +66,6 @@ std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
   const std::size_t s = pi.size();
   const std::int32_t passi =
       passi_tra_riporti <= 0 ? kPassiSicuri : std::min(passi_tra_riporti, kPassiSicuri);
-  assert(passi >= 1 && passi <= kPassiSicuri);
   const __m512i radix = _mm512_set1_epi64(base);
   const __m512i zero = _mm512_setzero_si512();
 

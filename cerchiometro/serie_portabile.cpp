@@ -1,8 +1,7 @@
 // The portable kernel: plain 64-bit integers, two five-digit elements to a
 // limb of 10^10, a block of kTermini terms per pass over the limbs. It works
-// in `vp` (the power term, element by element as the reference holds it) and
-// `pi` (each limb's 64-bit sum in the limb's own two elements) and nothing
-// else.
+// in `vp` (the power term) and `pi` (the sums), each limb's 64-bit numbers
+// in the limb's own two elements, and nothing else.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -69,18 +68,18 @@ std::int32_t serie_portabile(const Vettori& v, const Avanzamento& avanza) {
   const std::size_t digits = limbs + (half ? 1 : 0);
   const auto radix_of = [&](std::size_t i) { return i < limbs ? kLimb : std::uint64_t{base}; };
 
-  // P_j0's digit i: limb i is elements 2i and 2i+1 of vp; an odd size's last
-  // element is a digit of its own.
+  // P_j0's digit i: limb i is one 64-bit integer held in vp's elements 2i
+  // and 2i+1; an odd size's last element is a digit of its own. Once the
+  // series is done every digit is zero, as the reference leaves vp.
   const auto p_of = [&](std::size_t i) -> std::uint64_t {
-    if (i < limbs)
-      return static_cast<std::uint64_t>(vp[2 * i]) * base +
-             static_cast<std::uint64_t>(vp[2 * i + 1]);
+    if (i < limbs) {
+      std::uint64_t x = 0;
+      std::memcpy(&x, &vp[2 * i], sizeof x);
+      return x;
+    }
     return static_cast<std::uint64_t>(vp[2 * i]);
   };
-  const auto set_p = [&](std::size_t i, std::uint64_t x) {
-    vp[2 * i] = static_cast<std::int32_t>(x / base);
-    vp[2 * i + 1] = static_cast<std::int32_t>(x % base);
-  };
+  const auto set_p = [&](std::size_t i, std::uint64_t x) { std::memcpy(&vp[2 * i], &x, sizeof x); };
   // Limb i's sum, in units of its low element, is one 64-bit integer held in
   // pi's elements 2i and 2i+1. Every quotient is below 10^10 and a pass adds
   // at most 3 kTermini of them to a limb, so the sum stays below
@@ -99,7 +98,10 @@ std::int32_t serie_portabile(const Vettori& v, const Avanzamento& avanza) {
 
   // P_0 = 4: 40000 in element 1. The first term's part P_0 / 1 is P_0 itself.
   std::ranges::fill(vp, 0);
-  vp[0] = 40000;
+  if (limbs > 0)
+    set_p(0, std::uint64_t{40000} * base);
+  else
+    vp[0] = 40000;
   for (std::size_t i = 0; i < limbs; ++i) set_sum(i, 0);
   if (limbs > 0)
     set_sum(0, std::int64_t{40000} * base);

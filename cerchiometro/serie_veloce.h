@@ -38,20 +38,22 @@ enum class Nucleo : std::uint8_t {
 // Whether the kernel's exact reciprocals cover every divisor of s elements.
 [[nodiscard]] bool copre(Nucleo nucleo, std::size_t s);
 
-// The largest number of passes the AVX-512 kernel lets go by between two
-// settlings of its per-element sums (see serie_avx512.cpp); 0 asks for it.
-inline constexpr std::int32_t kPassiMassimi = 0;
+// Asks the AVX-512 kernel for its own interval between two settlings of its
+// per-element sums: the largest one that cannot overflow (see
+// serie_avx512.cpp).
+inline constexpr std::int32_t kPassiDelNucleo = 0;
 
 // Sums the series into `v.pi` with the given kernel, writing the progress
 // lines through `avanza`; returns the number of terms summed. The kernels
-// work in the six vectors they are given and a few hundred bytes of their
-// own: they allocate nothing and throw nothing. They leave `pi` and `vp` as
-// the reference leaves them (the other four vectors hold scratch values).
+// work in the six vectors they are given and a few kilobytes of stack: they
+// allocate nothing and throw nothing. They leave `pi` and `vp` as the
+// reference leaves them; the other four are scratch (the fast kernels do not
+// even touch them).
 // The kernel must be available and cover v.pi.size(). `passi_tra_riporti`
 // bounds the passes between two settlings of the AVX-512 kernel's sums (tests
 // make it small so that settling runs often at small sizes).
 std::int32_t serie_con(Nucleo nucleo, const Vettori& v, const Avanzamento& avanza,
-                       std::int32_t passi_tra_riporti = kPassiMassimi);
+                       std::int32_t passi_tra_riporti = kPassiDelNucleo);
 
 // The kernels themselves (one file each, the AVX-512 one built for that ISA).
 std::int32_t serie_portabile(const Vettori& v, const Avanzamento& avanza);
