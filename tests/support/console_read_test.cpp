@@ -2,6 +2,8 @@
 // stdout, its stderr and its exit status compared byte for byte.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +42,9 @@ struct ConsoleCase {
   std::string err;
   int status;
 };
+
+// Test names and failure messages show the case by its reason.
+void PrintTo(const ConsoleCase& c, std::ostream* os) { *os << c.why; }
 
 const std::string kPrompt = " Digita il modo\r\n";
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -79,6 +81,9 @@ struct RecordReadCase {
   std::string value;  // the variable afterwards (it starts as "??")
 };
 
+// Test names and failure messages show the case by its reason.
+void PrintTo(const RecordReadCase& c, std::ostream* os) { *os << c.why; }
+
 const RecordReadCase kReadCases[] = {
     {"SecondRecordOfTwo", "abcd", 2, 2, 2, 0, "cd"},
     {"PartialLastRecordIsOutside", "abcde", 2, 3, 2, 213, "??"},
@@ -123,6 +128,9 @@ struct RecordWriteCase {
   std::vector<std::int32_t> codes;
   std::string after;
 };
+
+// Test names and failure messages show the case by its reason.
+void PrintTo(const RecordWriteCase& c, std::ostream* os) { *os << c.why; }
 
 const RecordWriteCase kWriteCases[] = {
     {"ReplaceTruncates",
@@ -376,6 +384,9 @@ struct FatalCase {
   std::map<std::string, std::string> files;
   std::string err;
 };
+
+// Test names and failure messages show the case by its reason.
+void PrintTo(const FatalCase& c, std::ostream* os) { *os << c.why; }
 
 std::string open_line(int line, const std::string& name) {
   return "At line " + std::to_string(line) + " of file prova file: \"" + name + "\"\n" + kTraceback;

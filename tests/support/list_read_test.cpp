@@ -3,6 +3,8 @@
 // also meets a buffer boundary.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -78,6 +80,9 @@ struct ListCase {
   const char* error_text;
   const char* next;  // what a following line read gets
 };
+
+// Test names and failure messages show the case by its reason.
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.why; }
 
 const ListCase kListCases[] = {
     {"SkipsEmptyAndBlankLinesThenDiscardsTheRest", "\n   \n42 junk\nnext\n", "i", "42", 0, "",
@@ -190,6 +195,9 @@ struct LineCase {
   std::string value;
   const char* next;
 };
+
+// Test names and failure messages show the case by its reason.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.why; }
 
 const LineCase kLineCases[] = {
     {"PaddedWithBlanks", "abc\nnext\n", 6, 0, "abc   ", "next"},
