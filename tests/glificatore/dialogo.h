@@ -26,6 +26,21 @@ inline std::string righe(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
+// The lines a pilot file whose first item is not an integer gets.
+inline std::string aiuto_pilota(std::string_view pilota) {
+  return righe({
+      " Errore di lettura dal file " + std::string(pilota),
+      "",
+      " La prima riga deve contenere un intero",
+      " Se l'intero vale 1 codifica altrimenti decodifica",
+      " Se codifica, in ogni riga seguente usa ...",
+      "    il nome del file da codificare, tra doppi apici",
+      " Se decodifica, in ogni riga seguente contiene due dati :",
+      "    1) il nome del file da decodificare, tra doppi apici",
+      "    2) l'estensione dei file generati, tra doppi apici",
+  });
+}
+
 // The manual-mode banner, up to its question.
 inline std::string banner() {
   return righe({

@@ -22,17 +22,7 @@ const std::string kInizio =
     righe({" Digita 0 per operare COMUNQUE manualmente", " Pilotato dal file glificatoreinu.txt"});
 
 TEST(Pilota, UnreadableModeNumberShowsTheHelp) {
-  const std::string help = righe({
-      " Errore di lettura dal file glificatoreinu.txt",
-      "",
-      " La prima riga deve contenere un intero",
-      " Se l'intero vale 1 codifica altrimenti decodifica",
-      " Se codifica, in ogni riga seguente usa ...",
-      "    il nome del file da codificare, tra doppi apici",
-      " Se decodifica, in ogni riga seguente contiene due dati :",
-      "    1) il nome del file da decodificare, tra doppi apici",
-      "    2) l'estensione dei file generati, tra doppi apici",
-  });
+  const std::string help = dialogo::aiuto_pilota("glificatoreinu.txt");
   const struct {
     const char* why;
     std::string contenuto;

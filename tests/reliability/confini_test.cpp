@@ -6,6 +6,7 @@
 #include <string>
 
 #include "run_program.h"
+#include "trascrizione.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QF_UNDER_ASAN 1
@@ -37,16 +38,6 @@ const std::string kPiDialogue =
     " Assegna quante cifre (consigliabile almeno un centinaio...)\r\n"
     " ...con oltre 2000 cifre salva su file pi-cifre.htm ...\r\n";
 
-const std::string kDemoOpening =
-    " RIPASSO LE ISTRUZIONI QUERNAL\r\n"
-    " Usa la subroutine ciaos\r\n"
-    " Esempio di uso della quadruplice precisione\r\n"
-    " preciso imposto   =  3.1415926535897932384626433832795\r\n"
-    " preciso calcolato =  3.1415926535897932384626433832795028\r\n"
-    " exp(1)            =  2.7182818284590452353602874713526623\r\n"
-    " ciao 20110821\r\n"
-    " Digita per il test, il size del vettore va(:) (...almeno 10)\r\n";
-
 struct Caso {
   const char* program;
   const char* typed;
@@ -64,11 +55,11 @@ TEST(Confini, CountsAndSizesAtTheirLimits) {
       {"cerchiometro", "1073741824\n", kPiDialogue, no_memory("53 of file cerchiometro"), 1},
       {"cerchiometro", "-1073741824\n", kPiDialogue, no_memory("53 of file cerchiometro"), 1},
       // Sizes of the demo's vector.
-      {"ripassatore", "-2147483648\n", kDemoOpening, overflow("26 of file ripassatore"), 2},
-      {"saluton", "-2147483648\n", kDemoOpening, overflow("26 of file salutonmodule"), 2},
-      {"ripassatore", "2147483647\n", kDemoOpening, no_memory("28 of file ripassatore"), 1},
+      {"ripassatore", "-2147483648\n", trascrizione::kOpening, overflow("26 of file ripassatore"), 2},
+      {"saluton", "-2147483648\n", trascrizione::kOpening, overflow("26 of file salutonmodule"), 2},
+      {"ripassatore", "2147483647\n", trascrizione::kOpening, no_memory("28 of file ripassatore"), 1},
       {"ripassatore", "-2147483647\n\n",
-       kDemoOpening + " Ha allocato 10   elementi\r\n Denove saluton! (invia)\r\n", "", 0},
+       trascrizione::kOpening + " Ha allocato 10   elementi\r\n Denove saluton! (invia)\r\n", "", 0},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(std::string(c.program) + " " + c.typed);
@@ -95,7 +86,7 @@ TEST(Confini, TheLargestDemoVectorIsAllocatedAndFilled) {
   setup.stdin_bytes = "1073741823\n\n";
   setup.time_limit_seconds = 300;
   const e2e::Outcome r = e2e::run_program("ripassatore", setup);
-  EXPECT_EQ(r.out, kDemoOpening + " Ha allocato 1073741823   elementi\r\n" +
+  EXPECT_EQ(r.out, trascrizione::kOpening + " Ha allocato 1073741823   elementi\r\n" +
                        " Denove saluton! (invia)\r\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);

@@ -26,14 +26,7 @@ std::string non_trovo(const std::string& nome) {
                 " Non trovo " + nome, " ...altro tentativo..."});
 }
 
-const std::string kAiuto = righe({" Errore di lettura dal file glificatoreinu.txt", "",
-                                  " La prima riga deve contenere un intero",
-                                  " Se l'intero vale 1 codifica altrimenti decodifica",
-                                  " Se codifica, in ogni riga seguente usa ...",
-                                  "    il nome del file da codificare, tra doppi apici",
-                                  " Se decodifica, in ogni riga seguente contiene due dati :",
-                                  "    1) il nome del file da decodificare, tra doppi apici",
-                                  "    2) l'estensione dei file generati, tra doppi apici"});
+const std::string kAiuto = dialogo::aiuto_pilota("glificatoreinu.txt");
 
 struct Caso {
   const char* why;

@@ -5,24 +5,15 @@
 #include <string>
 
 #include "run_program.h"
+#include "trascrizione.h"
 
 namespace {
 
 const char* const kPrograms[] = {"ripassatore", "saluton"};
 
-// Lines 1 to 8 of the transcript: everything before the size is read.
-const std::string kOpening =
-    " RIPASSO LE ISTRUZIONI QUERNAL\r\n"
-    " Usa la subroutine ciaos\r\n"
-    " Esempio di uso della quadruplice precisione\r\n"
-    " preciso imposto   =  3.1415926535897932384626433832795\r\n"
-    " preciso calcolato =  3.1415926535897932384626433832795028\r\n"
-    " exp(1)            =  2.7182818284590452353602874713526623\r\n"
-    " ciao 20110821\r\n"
-    " Digita per il test, il size del vettore va(:) (...almeno 10)\r\n";
 
 std::string transcript(const std::string& allocated) {
-  return kOpening + " Ha allocato " + allocated + "   elementi\r\n" +
+  return trascrizione::kOpening + " Ha allocato " + allocated + "   elementi\r\n" +
          " Denove saluton! (invia)\r\n";
 }
 
@@ -82,32 +73,32 @@ TEST(DemoDiagnostics, FailuresNameTheStatementOfEachBuild) {
            "Operating system error: Cannot allocate memory\nMemory allocation failed\n";
   };
   const Case cases[] = {
-      {"not an integer", "ripassatore", "x\n", kOpening,
+      {"not an integer", "ripassatore", "x\n", trascrizione::kOpening,
        runtime("At line 26 of file ripassatore (Unit 5)", "Bad integer for item 1 in list input"),
        2},
-      {"not an integer", "saluton", "x\n", kOpening,
+      {"not an integer", "saluton", "x\n", trascrizione::kOpening,
        runtime("At line 26 of file salutonmodule (Unit 5)", "Bad integer for item 1 in list input"),
        2},
-      {"integer overflow", "ripassatore", "2147483648\n", kOpening,
+      {"integer overflow", "ripassatore", "2147483648\n", trascrizione::kOpening,
        runtime("At line 26 of file ripassatore (Unit 5)", "Integer overflow while reading item 1"),
        2},
-      {"integer overflow", "saluton", "2147483648\n", kOpening,
+      {"integer overflow", "saluton", "2147483648\n", trascrizione::kOpening,
        runtime("At line 26 of file salutonmodule (Unit 5)",
                "Integer overflow while reading item 1"),
        2},
-      {"end of input at the size", "ripassatore", "", kOpening,
+      {"end of input at the size", "ripassatore", "", trascrizione::kOpening,
        runtime("At line 26 of file ripassatore (Unit 5)", "End of file"), 2},
-      {"end of input at the size", "saluton", "\n\n", kOpening,
+      {"end of input at the size", "saluton", "\n\n", trascrizione::kOpening,
        runtime("At line 26 of file salutonmodule (Unit 5)", "End of file"), 2},
       {"end of input at the Enter", "ripassatore", "7\n", transcript("10"),
        runtime("At line 47 of file ripassatore (Unit 5)", "End of file"), 2},
       {"end of input at the Enter", "saluton", "7\n", transcript("10"),
        runtime("At line 9 of file saluton (Unit 5)", "End of file"), 2},
-      {"size above 1073741823", "ripassatore", "1073741824\n", kOpening,
+      {"size above 1073741823", "ripassatore", "1073741824\n", trascrizione::kOpening,
        allocation("At line 28 of file ripassatore"), 1},
-      {"size above 1073741823", "saluton", "1073741824\n", kOpening,
+      {"size above 1073741823", "saluton", "1073741824\n", trascrizione::kOpening,
        allocation("At line 28 of file salutonmodule"), 1},
-      {"largest size", "saluton", "2147483647\n", kOpening,
+      {"largest size", "saluton", "2147483647\n", trascrizione::kOpening,
        allocation("At line 28 of file salutonmodule"), 1},
   };
   for (const Case& c : cases) {
