@@ -32,36 +32,32 @@ namespace {
 using detail::BufferMode;
 using detail::FileEntry;
 
-// The entry of a unit for a record transfer, or the code of why there is none.
-FileEntry* record_unit(Unit unit, Status& status) {
+// The entry of a unit for a transfer of `length` bytes to or from record
+// `record`, or nullptr with the code of why the transfer cannot be made.
+FileEntry* record_unit(Unit unit, Action action, std::int32_t record, std::size_t length,
+                       std::int32_t too_long, Status& status) {
+  status.code = 0;
   FileEntry* f = detail::find_unit(unit.number);
   if (!f)
     status.code = kUnitNotOpen;
   else if (!f->direct)
     status.code = kWrongAccess;
-  return f && f->direct ? f : nullptr;
+  else if (f->action != action)
+    status.code = kWrongDirection;
+  else if (record <= 0)
+    status.code = kRecordNotPositive;
+  else if (length > static_cast<std::size_t>(f->record_length))
+    status.code = too_long;
+  return status.code == 0 ? f : nullptr;
 }
 
 }  // namespace
 
 void read_record_bytes(Loc, Unit unit, std::int32_t record, char* bytes, std::size_t length,
                        Status& status) {
-  status.code = 0;
-  FileEntry* f = record_unit(unit, status);
+  FileEntry* f = record_unit(unit, Action::read, record, length, kReadBeyondRecord, status);
   if (!f) return;
-  if (f->action != Action::read) {
-    status.code = kWrongDirection;
-    return;
-  }
-  if (record <= 0) {
-    status.code = kRecordNotPositive;
-    return;
-  }
   const auto record_length = static_cast<std::size_t>(f->record_length);
-  if (length > record_length) {
-    status.code = kReadBeyondRecord;
-    return;
-  }
   const std::int64_t start = std::int64_t{record - 1} * f->record_length;
   const auto end = start + f->record_length;
 
@@ -112,22 +108,10 @@ void read_record_bytes(Loc, Unit unit, std::int32_t record, char* bytes, std::si
 
 void write_record_bytes(Loc, Unit unit, std::int32_t record, std::string_view bytes,
                         Status& status) {
-  status.code = 0;
-  FileEntry* f = record_unit(unit, status);
+  FileEntry* f =
+      record_unit(unit, Action::write, record, bytes.size(), kWriteBeyondRecord, status);
   if (!f) return;
-  if (f->action != Action::write) {
-    status.code = kWrongDirection;
-    return;
-  }
-  if (record <= 0) {
-    status.code = kRecordNotPositive;
-    return;
-  }
   const auto record_length = static_cast<std::size_t>(f->record_length);
-  if (bytes.size() > record_length) {
-    status.code = kWriteBeyondRecord;
-    return;
-  }
   const std::int64_t start = std::int64_t{record - 1} * f->record_length;
 
   if (record_length > kFileBuffer) {
