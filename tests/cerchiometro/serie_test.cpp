@@ -10,36 +10,13 @@
 
 #include "cerchiometro/decimale.h"
 #include "pi_oracle.h"
+#include "serie_run.h"
 
 namespace {
 
-using Vec = std::vector<std::int32_t>;
-
-struct SeriesRun {
-  Vec pi;
-  Vec vp;
-  std::int32_t terms = 0;
-  std::vector<std::pair<std::int32_t, std::int32_t>> lines;  // (j, s)
-};
-
-SeriesRun compute_reference(std::size_t s) {
-  SeriesRun run;
-  run.pi.assign(s, 7);  // the series must set up its own vectors
-  run.vp.assign(s, 7);
-  Vec vpm(s, 7), vpq(s, 7), rs1(s, 7), rs2(s, 7);
-  run.terms = decimale::serie_riferimento(
-      {run.pi, run.vp, vpm, vpq, rs1, rs2},
-      [&run](std::int32_t j, std::int32_t size) { run.lines.emplace_back(j, size); });
-  return run;
-}
-
-// The reference is slow; each size is summed once for all the tests here.
-const SeriesRun& reference(std::size_t s) {
-  static std::map<std::size_t, SeriesRun> runs;
-  auto found = runs.find(s);
-  if (found == runs.end()) found = runs.emplace(s, compute_reference(s)).first;
-  return found->second;
-}
+using serie_run::reference;
+using serie_run::SeriesRun;
+using serie_run::Vec;
 
 struct TermsCase {
   std::size_t elements;

@@ -12,41 +12,15 @@
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/serie_comune.h"
 #include "cerchiometro/serie_veloce.h"
+#include "serie_run.h"
 
 namespace {
 
 using decimale::veloce::Nucleo;
-using Vec = std::vector<std::int32_t>;
-
-struct SeriesRun {
-  Vec pi;
-  Vec vp;
-  std::int32_t terms = 0;
-  std::vector<std::pair<std::int32_t, std::int32_t>> lines;  // (j, s)
-};
-
-// Runs a kernel in six vectors of its own, as fa_pi runs it in the module's.
-// `passi_tra_riporti` as serie_con takes it (0: the kernel's own interval).
-SeriesRun run_kernel(Nucleo nucleo, std::size_t s, std::int32_t passi_tra_riporti = 0) {
-  SeriesRun run;
-  // The kernel must not rely on cleared vectors: every one starts full of
-  // digits.
-  run.pi.assign(s, 99999);
-  run.vp.assign(s, 12345);
-  Vec vpm(s, 99999), vpq(s, 1), rs1(s, 54321), rs2(s, 99999);
-  run.terms = decimale::veloce::serie_con(
-      nucleo, {run.pi, run.vp, vpm, vpq, rs1, rs2},
-      [&run](std::int32_t j, std::int32_t n) { run.lines.emplace_back(j, n); }, passi_tra_riporti);
-  return run;
-}
-
-// The reference is slow; each size is summed once per test process.
-const SeriesRun& reference(std::size_t s) {
-  static std::map<std::size_t, SeriesRun> runs;
-  auto found = runs.find(s);
-  if (found == runs.end()) found = runs.emplace(s, run_kernel(Nucleo::riferimento, s)).first;
-  return found->second;
-}
+using serie_run::reference;
+using serie_run::run_kernel;
+using serie_run::SeriesRun;
+using serie_run::Vec;
 
 void expect_same_as_reference(Nucleo nucleo, std::size_t s, const std::string& why,
                               std::int32_t passi_tra_riporti = 0) {
