@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/input_channel.h"
+#include "support/os/os.h"
 
 namespace support {
 
@@ -50,7 +51,8 @@ struct FileEntry {
   std::int32_t record_length = 0;
 
   std::int32_t unit = 0;
-  int handle = -1;
+  os::Handle handle = os::kNoHandle;
+  os::FileId id;                  // the file behind the name
   std::string name;               // as the program passed it, trailing blanks dropped
   bool needs_truncation = false;  // a text file written over old contents
   // The system has refused bytes of this unit before, and the transfer that

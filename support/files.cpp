@@ -27,6 +27,17 @@ FileEntry* unit_open_with(std::string_view name) {
   return nullptr;
 }
 
+// The unit that has the file behind `name` open, under this name or another
+// one (a link, another spelling of its path), or nullptr.
+FileEntry* unit_open_on_file(std::string_view name) {
+  if (FileEntry* same_name = unit_open_with(name)) return same_name;
+  os::FileId id;
+  if (!os::identify(std::string(name), id)) return nullptr;
+  for (const auto& entry : detail::open_units())
+    if (entry->id != os::FileId{} && entry->id == id) return entry.get();
+  return nullptr;
+}
+
 // Hands over what waits in the buffer and closes the file; errors are not
 // reported.
 void close_entry(FileEntry& f) {
@@ -107,19 +118,25 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
   if (options.direct && options.record_length <= 0)
     fatal(at, {}, "Record length must be positive for direct access");
   if (name.size() >= kNameLimit) fatal_open(at, name, os::message(os::name_too_long_error()));
-  if (const FileEntry* other = unit_open_with(name); other && other->unit != unit.number)
+  // Checked before the open, which could truncate the file the other unit
+  // is reading.
+  if (const FileEntry* other = unit_open_on_file(name); other && other->unit != unit.number)
     fatal(at, {}, "File already opened in another unit");
   // A unit that is still open is closed before it takes the new file.
   if (FileEntry* previous = detail::find_unit(unit.number)) close_entry(*previous);
 
-  const os::Result opened = os::open(
-      std::string(name), disposition(options.status),
-      options.action == Action::read ? os::Direction::read_only : os::Direction::write_only);
-  if (!opened.ok()) fatal_open(at, name, os::message(opened.error));
+  os::Handle handle = os::kNoHandle;
+  if (const int error = os::open(
+          std::string(name), disposition(options.status),
+          options.action == Action::read ? os::Direction::read_only : os::Direction::write_only,
+          handle))
+    fatal_open(at, name, os::message(error));
 
   add_run_end_action(&close_all_units);
   FileEntry& f = detail::add_unit(unit.number);
-  f.handle = static_cast<int>(opened.value);
+  f.handle = handle;
+  // A file whose identity cannot be read is still told apart by its name.
+  (void)os::identify(handle, f.id);
   f.name = name;
   f.direct = options.direct;
   f.action = options.action;

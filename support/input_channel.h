@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "support/os/os.h"
+
 namespace support {
 
 // Where a channel's bytes come from.
@@ -82,11 +84,11 @@ class InputChannel {
 // file opened for reading).
 class HandleSource final : public ByteSource {
  public:
-  explicit HandleSource(int handle) : handle_(handle) {}
+  explicit HandleSource(os::Handle handle) : handle_(handle) {}
   Chunk read(char* data, std::size_t size) override;
 
  private:
-  int handle_;
+  os::Handle handle_;
 };
 
 }  // namespace support

@@ -1,7 +1,9 @@
 // The platform layer: the only place that talks to the operating system.
 // Every function is a thin wrapper with no policy and no buffering; failures
 // come back as the operating system's own error number, captured in the same
-// statement as the failing call. EINTR is retried here and nowhere else.
+// statement as the failing call. Interrupted calls are retried here and
+// nowhere else. One body per platform (os_posix.cpp, os_windows.cpp), chosen
+// by the build; nothing above this folder knows which one runs.
 #pragma once
 
 #include <cstddef>
@@ -11,17 +13,19 @@
 
 namespace support::os {
 
-using Handle = int;
+// An open file or standard stream, opaque to the layers above.
+enum class Handle : std::intptr_t {};
 
-constexpr Handle kStdin = 0;
-constexpr Handle kStdout = 1;
-constexpr Handle kStderr = 2;
+inline constexpr Handle kStdin{0};
+inline constexpr Handle kStdout{1};
+inline constexpr Handle kStderr{2};
+inline constexpr Handle kNoHandle{-1};
 
 // How an open treats an existing or a missing file.
 enum class Disposition {
-  open_existing,    // fails when missing
+  open_existing,  // fails when missing
   create_or_truncate,
-  create_new,       // fails when present
+  create_new,  // fails when present
   open_or_create,
 };
 
@@ -34,10 +38,11 @@ struct Result {
   [[nodiscard]] bool ok() const { return error == 0; }
 };
 
-// Opens a regular file, shared with other processes. A name holding a NUL
-// byte cannot be passed to the system and is refused with EINVAL; a folder is
-// refused with EISDIR, since its bytes cannot be transferred.
-[[nodiscard]] Result open(const std::string& name, Disposition, Direction);
+// Opens a regular file, shared for reading and writing with other processes;
+// returns 0 and sets `handle`, or returns the error number. A name holding a
+// NUL byte cannot be passed to the system and is refused; so is a folder,
+// since its bytes cannot be transferred.
+[[nodiscard]] int open(const std::string& name, Disposition, Direction, Handle& handle);
 [[nodiscard]] int close(Handle);
 
 // Reads up to `size` bytes; a value of 0 means end of input.
@@ -53,6 +58,18 @@ struct Result {
 // True when the operating system reports attributes for the name (false for
 // a name holding a NUL byte).
 [[nodiscard]] bool exists(const std::string& name);
+
+// The file behind a name or a handle, the same whatever name or link leads
+// to it: device and inode, or volume serial number and file index.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+// 0 and `id` set, or the error number.
+[[nodiscard]] int identify(Handle, FileId& id);
+// False when the name leads to no file.
+[[nodiscard]] bool identify(const std::string& name, FileId& id);
 
 // The operating system's message text for an error number.
 [[nodiscard]] std::string message(int error);

@@ -1,6 +1,4 @@
 // POSIX bodies of the platform layer.
-#include "support/os/os.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,47 +9,69 @@
 #include <cstring>
 #include <ctime>
 
+#include "support/os/fault_point.h"
+#include "support/os/os.h"
+
 namespace support::os {
 namespace {
 
 CallCounts counts;
 
+int fd(Handle handle) { return static_cast<int>(handle); }
+
 int open_flags(Disposition disposition, Direction direction) {
   int flags = O_CLOEXEC | (direction == Direction::read_only ? O_RDONLY : O_WRONLY);
   switch (disposition) {
-    case Disposition::open_existing: break;
-    case Disposition::create_or_truncate: flags |= O_CREAT | O_TRUNC; break;
-    case Disposition::create_new: flags |= O_CREAT | O_EXCL; break;
-    case Disposition::open_or_create: flags |= O_CREAT; break;
+    case Disposition::open_existing:
+      break;
+    case Disposition::create_or_truncate:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case Disposition::create_new:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case Disposition::open_or_create:
+      flags |= O_CREAT;
+      break;
   }
   return flags;
 }
 
+// The bytes of a transfer that the fault seam shortens: about half, at least
+// one.
+[[maybe_unused]] std::size_t shortened(std::size_t size) { return size - size / 2; }
+
 }  // namespace
 
-Result open(const std::string& name, Disposition disposition, Direction direction) {
-  if (name.find('\0') != std::string::npos) return {-1, EINVAL};
+int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
+  QF_FAULT_POINT(open, return qf_fault.error, );
+  if (name.find('\0') != std::string::npos) return EINVAL;
   const int flags = open_flags(disposition, direction);
   for (;;) {
-    const int fd = ::open(name.c_str(), flags, 0666);
-    if (fd >= 0) {
+    const int opened = ::open(name.c_str(), flags, 0666);
+    if (opened >= 0) {
       struct stat st {};
-      if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return {-1, EISDIR};
+      if (::fstat(opened, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(opened);
+        return EISDIR;
       }
-      return {fd, 0};
+      handle = Handle{opened};
+      return 0;
     }
-    if (const int e = errno; e != EINTR) return {-1, e};
+    if (const int e = errno; e != EINTR) return e;
   }
 }
 
-int close(Handle handle) { return ::close(handle) == 0 ? 0 : errno; }
+int close(Handle handle) {
+  QF_FAULT_POINT(close, (void)::close(fd(handle)); return qf_fault.error, );
+  return ::close(fd(handle)) == 0 ? 0 : errno;
+}
 
 Result read(Handle handle, void* data, std::size_t size) {
   ++counts.reads;
+  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}), size = shortened(size));
   for (;;) {
-    const ssize_t n = ::read(handle, data, size);
+    const ssize_t n = ::read(fd(handle), data, size);
     if (n >= 0) return {n, 0};
     if (const int e = errno; e != EINTR) return {-1, e};
   }
@@ -59,10 +79,14 @@ Result read(Handle handle, void* data, std::size_t size) {
 
 Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
   ++counts.reads;
+  std::size_t step = size;  // the bytes asked of the first call
+  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}), step = shortened(size));
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(data);
   while (done < size) {
-    const ssize_t n = ::pread(handle, bytes + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t n = ::pread(fd(handle), bytes + done, step - done,
+                              static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    step = size;
     if (n == 0) break;
     if (n < 0) {
       if (const int e = errno; e != EINTR) return {-1, e};
@@ -75,9 +99,12 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
 
 int write_all(Handle handle, const void* data, std::size_t size) {
   ++counts.writes;
+  std::size_t step = size;  // the bytes handed to the first call
+  QF_FAULT_POINT(write, return qf_fault.error, step = shortened(size));
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = ::write(handle, bytes, size);
+    const ssize_t n = ::write(fd(handle), bytes, step < size ? step : size);
+    step = size;
     if (n < 0) {
       if (const int e = errno; e != EINTR) return e;
       continue;
@@ -90,9 +117,13 @@ int write_all(Handle handle, const void* data, std::size_t size) {
 
 int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
   ++counts.writes;
+  std::size_t step = size;  // the bytes handed to the first call
+  QF_FAULT_POINT(write_at, return qf_fault.error, step = shortened(size));
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = ::pwrite(handle, bytes, size, static_cast<off_t>(offset));
+    const ssize_t n =
+        ::pwrite(fd(handle), bytes, step < size ? step : size, static_cast<off_t>(offset));
+    step = size;
     if (n < 0) {
       if (const int e = errno; e != EINTR) return e;
       continue;
@@ -106,22 +137,42 @@ int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t
 }
 
 Result size(Handle handle) {
+  QF_FAULT_POINT(size, return (Result{-1, qf_fault.error}), );
   struct stat st {};
-  if (::fstat(handle, &st) != 0) return {-1, errno};
+  if (::fstat(fd(handle), &st) != 0) return {-1, errno};
   return {static_cast<std::int64_t>(st.st_size), 0};
 }
 
 int truncate(Handle handle, std::int64_t size) {
+  QF_FAULT_POINT(truncate, return qf_fault.error, );
   for (;;) {
-    if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return 0;
+    if (::ftruncate(fd(handle), static_cast<off_t>(size)) == 0) return 0;
     if (const int e = errno; e != EINTR) return e;
   }
 }
 
 bool exists(const std::string& name) {
+  QF_FAULT_POINT(exists, return false, );
   if (name.find('\0') != std::string::npos) return false;
   struct stat st {};
   return ::stat(name.c_str(), &st) == 0;
+}
+
+int identify(Handle handle, FileId& id) {
+  QF_FAULT_POINT(identify, return qf_fault.error, );
+  struct stat st {};
+  if (::fstat(fd(handle), &st) != 0) return errno;
+  id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return 0;
+}
+
+bool identify(const std::string& name, FileId& id) {
+  QF_FAULT_POINT(identify, return false, );
+  if (name.find('\0') != std::string::npos) return false;
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return false;
+  id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return true;
 }
 
 std::string message(int error) { return std::strerror(error); }
@@ -137,15 +188,22 @@ std::int64_t now_100ns() {
 }
 
 void* allocate(std::size_t bytes, int& error) {
+  QF_FAULT_POINT(allocate, error = qf_fault.error; return nullptr, );
   errno = 0;
   void* p = std::malloc(bytes == 0 ? 1 : bytes);
   error = p ? 0 : (errno ? errno : ENOMEM);
   return p;
 }
 
-void prepare_process() { std::signal(SIGPIPE, SIG_IGN); }
+void prepare_process() {
+  std::signal(SIGPIPE, SIG_IGN);
+  QF_FAULT_AT_START();
+}
 
-void exit(int status) { ::_exit(status); }
+void exit(int status) {
+  QF_FAULT_AT_EXIT();
+  ::_exit(status);
+}
 
 const CallCounts& call_counts() { return counts; }
 

@@ -2,6 +2,7 @@
 // read-error help and the limit of 9999 jobs.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "dialogo.h"
@@ -164,6 +165,39 @@ TEST(Pilota, StopsAfterJob9999) {
   EXPECT_EQ(r.out, expected + dialogo::kFine);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A job that would write over the pilot file being read, reached by another
+// spelling of its name or through a link, is refused like the same name: the
+// pilot file stays whole.
+TEST(Pilota, AJobCannotReplaceThePilotFileUnderAnotherName) {
+  const struct {
+    const char* why;
+    std::string nome;  // the job's source; its target is this name and ".txt"
+    std::map<std::string, std::string> links;
+  } cases[] = {
+      {"another spelling of the pilot file's path", "./glificatoreinu", {}},
+      {"a link to the pilot file", "collegamento", {{"collegamento.txt", "glificatoreinu.txt"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string pilota_file = "1\n\"" + c.nome + "\"\n";
+    e2e::Setup setup = dialogo::con({{c.nome, "abc"}});
+    setup.links = c.links;
+    const e2e::Outcome r = pilota(pilota_file, setup);
+    EXPECT_EQ(r.out, kInizio + righe({" Digita il nome del file da trasformare in esadecimale",
+                                      " Cerco " + c.nome, " Apertura riuscita"}));
+    EXPECT_EQ(r.err,
+              "At line 161 of file glificatore\n"
+              "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n"
+              "Quernal runtime error: File already opened in another unit\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(dialogo::file(r, "glificatoreinu.txt"), pilota_file);
+  }
 }
 
 }  // namespace

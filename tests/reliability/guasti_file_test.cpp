@@ -72,21 +72,34 @@ TEST(DiscoPieno, SmallFilesEndTheRunAtTheirClose) {
   if (!have_dev_full()) GTEST_SKIP() << "no /dev/full here";
   const std::string abc = "abc";
   const CasoCodec casi[] = {
-      {"encoder's target", dialogo::kManualeCodifica + "dati.bin\n\n", {{"dati.bin", abc}},
-       {{"dati.bin.txt", "/dev/full"}}, "",
+      {"encoder's target",
+       dialogo::kManualeCodifica + "dati.bin\n\n",
+       {{"dati.bin", abc}},
+       {{"dati.bin.txt", "/dev/full"}},
+       "",
        dialogo::avvio_codifica() +
            righe({" Cerco dati.bin", " Apertura riuscita", " Ha letto  3  caratteri."}),
-       rifiuto("glificatore", 188, "dati.bin.txt", ENOSPC), 2, {{"dati.bin", abc}}},
-      {"decoder's only output", dialogo::kManualeDecodifica + "in.txt\n\n",
-       {{"in.txt", dialogo::glifi(abc)}}, {{"in.txt.x2345", "/dev/full"}}, "",
+       rifiuto("glificatore", 188, "dati.bin.txt", ENOSPC),
+       2,
+       {{"dati.bin", abc}}},
+      {"decoder's only output",
+       dialogo::kManualeDecodifica + "in.txt\n\n",
+       {{"in.txt", dialogo::glifi(abc)}},
+       {{"in.txt.x2345", "/dev/full"}},
+       "",
        dialogo::avvio_decodifica() +
            righe({" Cerco in.txt", " Apertura riuscita", " Ha letto  18  caratteri."}),
-       rifiuto("glificatore", 289, "in.txt.x2345", ENOSPC), 2, {{"in.txt", dialogo::glifi(abc)}}},
+       rifiuto("glificatore", 289, "in.txt.x2345", ENOSPC),
+       2,
+       {{"in.txt", dialogo::glifi(abc)}}},
       {"decoder's first section, closed at the separator",
-       dialogo::kManualeDecodifica + "in.txt\n\n", {{"in.txt", "\xC6\xC1\xD0\xC6\xC2"}},
-       {{"in.txt.x2345", "/dev/full"}}, "",
+       dialogo::kManualeDecodifica + "in.txt\n\n",
+       {{"in.txt", "\xC6\xC1\xD0\xC6\xC2"}},
+       {{"in.txt.x2345", "/dev/full"}},
+       "",
        dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"}),
-       rifiuto("glificatore", 277, "in.txt.x2345", ENOSPC), 2,
+       rifiuto("glificatore", 277, "in.txt.x2345", ENOSPC),
+       2,
        {{"in.txt", "\xC6\xC1\xD0\xC6\xC2"}}},
   };
   run_cases(std::begin(casi), std::end(casi));
@@ -95,67 +108,90 @@ TEST(DiscoPieno, SmallFilesEndTheRunAtTheirClose) {
 TEST(NomeCartella, AFolderWhereAFileShouldBe) {
   const std::string abc = "abc";
   const CasoCodec casi[] = {
-      {"encoder's source", dialogo::kManualeCodifica + "dati.bin\n\n", {}, {}, "dati.bin",
+      {"encoder's source",
+       dialogo::kManualeCodifica + "dati.bin\n\n",
+       {},
+       {},
+       "dati.bin",
        dialogo::avvio_codifica() + righe({" Cerco dati.bin", " Apertura riuscita"}),
-       rifiuto("glificatore", 159, "dati.bin", EISDIR), 2, {}},
-      {"decoder's input", dialogo::kManualeDecodifica + "in.txt\n\n", {}, {}, "in.txt",
+       rifiuto("glificatore", 159, "dati.bin", EISDIR),
+       2,
+       {}},
+      {"decoder's input",
+       dialogo::kManualeDecodifica + "in.txt\n\n",
+       {},
+       {},
+       "in.txt",
        dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"}),
-       rifiuto("glificatore", 252, "in.txt", EISDIR), 2, {}},
-      {"the pilot file", "5\n\n", {{"dati.bin", abc}}, {}, "glificatoreinu.txt",
-       righe({" Digita 0 per operare COMUNQUE manualmente",
-              " Pilotato dal file glificatoreinu.txt"}),
-       rifiuto("glificatore", 58, "glificatoreinu.txt", EISDIR), 2, {{"dati.bin", abc}}},
+       rifiuto("glificatore", 252, "in.txt", EISDIR),
+       2,
+       {}},
+      {"the pilot file",
+       "5\n\n",
+       {{"dati.bin", abc}},
+       {},
+       "glificatoreinu.txt",
+       righe(
+           {" Digita 0 per operare COMUNQUE manualmente", " Pilotato dal file glificatoreinu.txt"}),
+       rifiuto("glificatore", 58, "glificatoreinu.txt", EISDIR),
+       2,
+       {{"dati.bin", abc}}},
   };
   run_cases(std::begin(casi), std::end(casi));
 }
 
-// The source shrinks after the existence test, at a moment the program
-// itself fixes: the name is a link to the file the same job writes with
-// status "replace". What was read is reported and encoded, nothing more.
-TEST(SorgenteCheCala, EmptiedByItsOwnTarget) {
+// The file a job reads is also the file it would write, through a link: the
+// open of the output is refused as for a file already open on another unit,
+// before its status "replace" could empty the file being read. The file
+// stays as it was.
+std::string gia_aperto(int line) {
+  return "At line " + std::to_string(line) + " of file glificatore\n" + kTraceback +
+         "Quernal runtime error: File already opened in another unit\n";
+}
+
+TEST(SorgenteCheCala, ALinkToItsOwnTargetIsRefused) {
   const std::string vecchio = dialogo::casuali(20000, 8);
-  const std::string dati_vuoti = dialogo::glifi("");
   const CasoCodec casi[] = {
-      {"encoder: the source is a link to its target", dialogo::kManualeCodifica + "dati.bin\n\n",
-       {{"dati.bin.txt", vecchio}}, {{"dati.bin", "dati.bin.txt"}}, "",
-       dialogo::avvio_codifica() +
-           righe({" Cerco dati.bin", " Apertura riuscita", " Ha letto  0  caratteri.",
-                  " Chiusura riuscita di dati.bin.txt"}) +
-           dialogo::kFine,
-       "", 0, {{"dati.bin.txt", dati_vuoti}}},
-      {"decoder: the input is a link to its first output", dialogo::kManualeDecodifica + "in.txt\n\n",
-       {{"in.txt.x2345", dialogo::glifi(vecchio)}}, {{"in.txt", "in.txt.x2345"}}, "",
-       dialogo::avvio_decodifica() +
-           righe({" Cerco in.txt", " Apertura riuscita", " Ha letto  0  caratteri.",
-                  " Chiusura riuscita file con estensione .x2345"}) +
-           dialogo::kFine,
-       "", 0, {{"in.txt.x2345", ""}}},
+      {"encoder: the source is a link to its target",
+       dialogo::kManualeCodifica + "dati.bin\n\n",
+       {{"dati.bin.txt", vecchio}},
+       {{"dati.bin", "dati.bin.txt"}},
+       "",
+       dialogo::avvio_codifica() + righe({" Cerco dati.bin", " Apertura riuscita"}),
+       gia_aperto(161),
+       2,
+       {{"dati.bin.txt", vecchio}}},
+      {"decoder: the input is a link to its first output",
+       dialogo::kManualeDecodifica + "in.txt\n\n",
+       {{"in.txt.x2345", dialogo::glifi(vecchio)}},
+       {{"in.txt", "in.txt.x2345"}},
+       "",
+       dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"}),
+       gia_aperto(254),
+       2,
+       {{"in.txt.x2345", dialogo::glifi(vecchio)}}},
   };
   run_cases(std::begin(casi), std::end(casi));
 }
 
-// The input is a link to its second output: the separator's "replace" empties
-// it while the first 16384 bytes already wait in the input buffer. Decoding
-// stops where the data end and says how many bytes it read.
-TEST(SorgenteCheCala, EmptiedHalfwayBySeparator) {
+// The input is a link to its second output: the separator's output open is
+// refused, the first output keeps what was decoded before it, and the input
+// stays whole.
+TEST(SorgenteCheCala, ALinkToALaterOutputIsRefusedAtItsSeparator) {
   std::string ingresso;
   for (int i = 0; i < 100; ++i) ingresso += "\xC6\xC1";
   ingresso += '\xD0';
   for (int i = 0; i < 15000; ++i) ingresso += "\xC6\xC2";
-  e2e::Setup setup = dialogo::con({{"in.txt.x2346", ingresso}},
-                                  dialogo::kManualeDecodifica + "in.txt\n\n");
+  e2e::Setup setup =
+      dialogo::con({{"in.txt.x2346", ingresso}}, dialogo::kManualeDecodifica + "in.txt\n\n");
   setup.links["in.txt"] = "in.txt.x2346";
   const e2e::Outcome r = e2e::run_program("glificatore", setup);
   EXPECT_EQ(r.out, dialogo::avvio_decodifica() +
-                       righe({" Cerco in.txt", " Apertura riuscita", " Apre il file  2346",
-                              " Ha letto  16384  caratteri.",
-                              " Chiusura riuscita file con estensione .x2346"}) +
-                       dialogo::kFine);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
+                       righe({" Cerco in.txt", " Apertura riuscita", " Apre il file  2346"}));
+  EXPECT_EQ(r.err, gia_aperto(283));
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(dialogo::file(r, "in.txt.x2345"), std::string(100, 'a'));
-  // Bytes 202 to 16384 of the input: 8091 whole pairs.
-  EXPECT_EQ(dialogo::file(r, "in.txt.x2346"), std::string(8091, 'b'));
+  EXPECT_EQ(dialogo::file(r, "in.txt.x2346"), ingresso);
 }
 
 // A named pipe passes the existence test but has no records: its first

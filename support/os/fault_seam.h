@@ -1,0 +1,74 @@
+// The fault seam of test builds: makes one chosen platform call fail with a
+// chosen error number, or move only part of its bytes, so that tests can see
+// what the layers above do with faults that cannot be staged from outside.
+//
+// Only the libraries built with QF_FAULT_SEAM (support_faults, and the
+// programs and tests linked with it) have the seam; in every other build the
+// platform bodies hold no trace of it, not even a branch, and these functions
+// are not defined.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace support::os::fault {
+
+// The kinds of platform call the seam counts.
+enum class Call : std::uint8_t {
+  open,
+  close,
+  read,      // sequential read (standard input, text files)
+  read_at,   // positioned read
+  write,     // sequential write (standard output, standard error)
+  write_at,  // positioned write
+  size,
+  truncate,
+  exists,
+  identify,
+  allocate,
+};
+inline constexpr std::size_t kCallKinds = 11;
+
+[[nodiscard]] std::string_view name(Call);
+[[nodiscard]] std::optional<Call> call_named(std::string_view);
+
+// What the armed fault does.
+struct Plan {
+  std::optional<Call> kind;  // the calls that count; none: calls of every kind
+  std::uint64_t nth = 0;     // the counted call that fails, from 1; 0: none
+  int error = 0;             // the error number it fails with
+  bool shorten = false;      // reads and writes: part of the bytes, then success
+};
+
+// Arms the plan and starts counting again from zero.
+void arm(const Plan&);
+void disarm();
+// Reads a plan from its text: "KIND:N:ERRNO" or "KIND:N:short", KIND being a
+// call's name or "any". False for a text that is not a plan.
+[[nodiscard]] bool parse(std::string_view text, Plan& plan);
+
+// Calls counted since the last arm: of one kind, and of every kind.
+[[nodiscard]] std::uint64_t calls(Call);
+[[nodiscard]] std::uint64_t calls();
+// Whether the armed fault has happened.
+[[nodiscard]] bool fired();
+
+// What the platform body must do with the call it is making: fail with
+// `error`, move only part of its bytes, or go ahead. Counts the call.
+struct Verdict {
+  int error = 0;
+  bool shorten = false;
+};
+[[nodiscard]] Verdict check(Call);
+
+// Programs built with the seam: at the start, arms the plan that the
+// environment variable QF_FAULT holds, if any; at the exit, writes the counts
+// of every kind to the file that QF_FAULT_COUNTS names, if any ("kind count"
+// lines, then "fired 0" or "fired 1").
+void arm_from_environment();
+void report_counts();
+
+}  // namespace support::os::fault
