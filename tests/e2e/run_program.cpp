@@ -160,7 +160,8 @@ Outcome run(const std::function<void()>& in_child, const Setup& setup) {
 // environment variable.
 std::string program_path(std::string_view name) {
   const char* override_dir = std::getenv("QF_BIN_DIR_OVERRIDE");
-  const fs::path dir = override_dir && *override_dir ? fs::path(override_dir) : fs::path(QF_BIN_DIR);
+  const fs::path dir =
+      override_dir && *override_dir ? fs::path(override_dir) : fs::path(QF_BIN_DIR);
   return (dir / std::string(name)).string();
 }
 
