@@ -22,8 +22,8 @@ install(TARGETS glificatore cerchiometro ripassatore saluton
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 find_program(QF_GZIP gzip)
-set(qf_man_out ${CMAKE_BINARY_DIR}/docs)
-file(MAKE_DIRECTORY ${qf_man_out})
+set(qf_docs_out ${CMAKE_BINARY_DIR}/docs)
+file(MAKE_DIRECTORY ${qf_docs_out})
 set(qf_suffix "")
 if(QF_GZIP)
   set(qf_suffix .gz)
@@ -33,11 +33,11 @@ endif()
 # compresses it there; the file made is appended to qf_installed_docs.
 set(qf_installed_docs "")
 function(qf_compressed source name)
-  set(out ${qf_man_out}/${name}${qf_suffix})
+  set(out ${qf_docs_out}/${name}${qf_suffix})
   if(QF_GZIP)
     add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${qf_man_out}/${name}
-      COMMAND ${QF_GZIP} -9nf ${qf_man_out}/${name}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${qf_docs_out}/${name}
+      COMMAND ${QF_GZIP} -9nf ${qf_docs_out}/${name}
       DEPENDS ${source} VERBATIM)
   else()
     add_custom_command(OUTPUT ${out}
@@ -51,9 +51,9 @@ if(NOT WIN32)
   foreach(page glificatore cerchiometro ripassatore)
     qf_compressed(${PROJECT_SOURCE_DIR}/man/${page}.1 ${page}.1)
   endforeach()
-  file(CREATE_LINK ripassatore.1${qf_suffix} ${qf_man_out}/saluton.1${qf_suffix} SYMBOLIC)
-  install(FILES ${qf_man_out}/glificatore.1${qf_suffix} ${qf_man_out}/cerchiometro.1${qf_suffix}
-                ${qf_man_out}/ripassatore.1${qf_suffix} ${qf_man_out}/saluton.1${qf_suffix}
+  file(CREATE_LINK ripassatore.1${qf_suffix} ${qf_docs_out}/saluton.1${qf_suffix} SYMBOLIC)
+  install(FILES ${qf_docs_out}/glificatore.1${qf_suffix} ${qf_docs_out}/cerchiometro.1${qf_suffix}
+                ${qf_docs_out}/ripassatore.1${qf_suffix} ${qf_docs_out}/saluton.1${qf_suffix}
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
@@ -64,6 +64,6 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/change
 qf_compressed(${CMAKE_BINARY_DIR}/changelog changelog)
 add_custom_target(qf_docs ALL DEPENDS ${qf_installed_docs})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${qf_man_out}/changelog${qf_suffix}
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${qf_docs_out}/changelog${qf_suffix}
         DESTINATION ${QF_DOC_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${QF_DOC_DIR} RENAME copyright)
