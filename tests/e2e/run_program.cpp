@@ -154,8 +154,15 @@ Outcome run(const std::function<void()>& in_child, const Setup& setup) {
 
 }  // namespace
 
+// QF_BIN_DIR_OVERRIDE, when set, names another folder of programs: the
+// package check runs the same transcripts against the programs unpacked
+// from the Debian package. Only this helper reads it; the programs read no
+// environment variable.
 std::string program_path(std::string_view name) {
-  return (fs::path(QF_BIN_DIR) / std::string(name)).string();
+  const char* override_dir = std::getenv("QF_BIN_DIR_OVERRIDE");
+  const fs::path dir =
+      override_dir && *override_dir ? fs::path(override_dir) : fs::path(QF_BIN_DIR);
+  return (dir / std::string(name)).string();
 }
 
 Outcome run_program(std::string_view name, const Setup& setup) {

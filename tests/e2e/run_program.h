@@ -37,7 +37,8 @@ struct Setup {
   std::function<void(const std::filesystem::path&)> prepare;
 };
 
-// Path of a built program: <build>/bin/<name>.
+// Path of a built program: <build>/bin/<name>, or <QF_BIN_DIR_OVERRIDE>/<name>
+// when that environment variable names another folder of programs.
 std::string program_path(std::string_view name);
 
 Outcome run_program(std::string_view name, const Setup& setup);
