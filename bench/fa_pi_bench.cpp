@@ -24,6 +24,8 @@ const char* name_of(Nucleo nucleo) {
       return "riferimento";
     case Nucleo::portabile:
       return "portabile";
+    case Nucleo::avx2:
+      return "avx2";
     case Nucleo::avx512:
       return "avx512";
   }
@@ -69,7 +71,7 @@ std::string benchmark_name(Nucleo nucleo, std::int32_t count) {
 
 int main(int argc, char** argv) {
   const std::int32_t counts[] = {2000, 10000, 30000};
-  const Nucleo kernels[] = {Nucleo::riferimento, Nucleo::portabile, Nucleo::avx512};
+  const Nucleo kernels[] = {Nucleo::riferimento, Nucleo::portabile, Nucleo::avx2, Nucleo::avx512};
   for (const std::int32_t count : counts) {
     for (const Nucleo nucleo : kernels) {
       if (!decimale::veloce::disponibile(nucleo)) continue;

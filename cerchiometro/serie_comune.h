@@ -52,13 +52,51 @@ struct Reciproco {
   return {m, static_cast<std::uint64_t>(k - width), d, (mask - d + 1) & mask};
 }
 
+// The divisors of a series on s elements stay below this bound: the last
+// term J = floor(log16(4 * 10^(5s-1))) <= (2 + 5s * log2(10)) / 4 < 4.16 s + 1,
+// and its largest divisor is 32 J + 24.
+[[nodiscard]] inline double divisore_massimo(std::size_t s) {
+  return 32 * (4.16 * static_cast<double>(s) + 2) + 24;
+}
+
 // Whether every divisor of a series on s elements gets an exact reciprocal:
-// the numerators stay below d_max * radix with d_max = 32 J + 24.
+// the numerators stay below divisore_massimo(s) * radix.
 [[nodiscard]] inline bool reciproci_esatti(std::size_t s, std::uint64_t radix, int width) {
-  // J = floor(log16(4 * 10^(5s-1))) <= (2 + 5s * log2(10)) / 4 < 4.16 s + 1.
-  const double j_max = 4.16 * static_cast<double>(s) + 2;
-  const double d_max = 32 * j_max + 24;
-  return d_max * static_cast<double>(radix) < std::ldexp(1.0, bit_massimi(width));
+  return divisore_massimo(s) * static_cast<double>(radix) < std::ldexp(1.0, bit_massimi(width));
+}
+
+// Division by d in double precision, as the AVX2 kernel divides: `inv` is
+// 1/d rounded up to a double, and for every integer numerator
+// 0 <= n < d * base, with d * base <= 2^51,
+//   floor(n * inv) = floor(n / d) = q,
+// the product rounded to nearest as the processor rounds it:
+//  - n * inv >= n / d >= q, and q is a double, so the rounded product is not
+//    below q;
+//  - inv <= (1/d)(1 + 2^-52), so n * inv < q + 1 - 1/d + base * 2^-52, which
+//    is at most q + 1 - 1/(2d); the product lies below base < 2^17, where
+//    rounding moves a value by at most 2^-37 < 1/(2d) (d < 2^35), so it stays
+//    below q + 1.
+// Every numerator, every product q * d and the remainder n - q * d are then
+// integers below 2^51, exact in a double.
+struct ReciprocoDoppio {
+  double inv = 1;
+  double d = 1;
+};
+
+[[nodiscard]] inline ReciprocoDoppio reciproco_doppio(std::uint64_t d) {
+  // The doubles between 2^-L and 2^(1-L), where 1/d lies (2^(L-1) <= d < 2^L),
+  // are the multiples of 2^-(52+L); the first one not below 1/d is
+  // ceil(2^(52+L) / d) of them, a count from 2^52 to 2^53.
+  const int e = 52 + std::bit_width(d);
+  const Doppio power = static_cast<Doppio>(1) << e;
+  const auto m = static_cast<std::uint64_t>((power + d - 1) / d);
+  return {std::ldexp(static_cast<double>(m), -e), static_cast<double>(d)};
+}
+
+// Whether every divisor of a series on s elements gets an exact double
+// reciprocal: d * base <= 2^51.
+[[nodiscard]] inline bool reciproci_doppi_esatti(std::size_t s) {
+  return divisore_massimo(s) * base <= std::ldexp(1.0, 51);
 }
 
 // The four divisors of term j: 8j+1, 2(8j+4), 4(8j+5), 4(8j+6).
