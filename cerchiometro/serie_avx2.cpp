@@ -2,19 +2,19 @@
 // double-precision lanes of a vector, kTermini terms per pass. It works in
 // `pi` (the sums) and `vp` (the power term) and nothing else.
 //
-// Every division is a long division in doubles whose values are all integers
-// below 2^51, so every step is exact: the numerator r * base + x comes from
-// one fused multiply-add, the quotient is floor(numerator * inv) with inv the
-// divisor's reciprocal rounded up (exact for every numerator below
-// d * base, see reciproco_doppio), and the new remainder numerator - q * d
-// comes from one fused multiply-add too, rounded once from its exact value,
-// which is an integer below d.
+// Every division is a long division in doubles whose values are all
+// integers below 2^51, so every step is exact: the numerator r * base + x
+// comes from one fused multiply-add; the quotient q is the floor of the
+// numerator times the divisor's reciprocal rounded up, a product that the
+// default rounding to nearest keeps in [q, q + 1) for every numerator below
+// d * base (see reciproco_doppio); and the new remainder numerator - q * d
+// comes from one more fused multiply-add, whose exact value, an integer
+// below d, is its rounded value.
 // This file is built with AVX2 and FMA enabled; it runs only after
 // disponibile(Nucleo::avx2) said yes.
 #include <immintrin.h>
 
 #include <algorithm>
-#include <array>
 #include <limits>
 
 #include "cerchiometro/serie_comune.h"
@@ -24,18 +24,24 @@ namespace decimale::veloce {
 namespace {
 
 constexpr int kLane = 4;
-// Vectors of terms per pass. Their 4 * kGruppi division chains are
-// independent, which covers the latency of a chain's four dependent steps.
+// A pass is kTratti stretches of kGruppi vectors of terms. The power terms of
+// a stretch come from its first one, P_h, element by element: lane l of its
+// vector g divides P_h by 16^(kLane g + l) with a running remainder, whose
+// numerator (remainder * base + element) stays below
+// 16^(kTerminiTratto - 1) * base < 2^45, exact in a double; the division by
+// a power of 16 is a multiplication by its exact inverse, then the floor.
+// The next stretch's first power term (and after the last stretch the power
+// term that replaces P_j0 in `vp`) is one more such chain, in 64-bit
+// integers, whose numerators stay below 16^kTerminiTratto * base < 2^49.
 constexpr int kGruppi = 2;
-constexpr int kTermini = kLane * kGruppi;
-
-// The power terms of a pass come from its first one, P_j0, element by
-// element: lane l of group g divides by 16^(kLane g + l) with a running
-// remainder, whose numerator (remainder * base + element) stays below
-// 16^(kTermini - 1) * base < 2^45, exact in a double. P_(j0 + kTermini) is
-// one more such chain, in 64-bit integers: below 16^kTermini * base < 2^49.
-static_assert(4 * kTermini + 17 <= 64);
-static_assert(4 * (kTermini - 1) + 17 <= 53);
+constexpr int kTerminiTratto = kLane * kGruppi;
+static_assert(4 * (kTerminiTratto - 1) + 17 <= 53);
+static_assert(4 * kTerminiTratto + 17 <= 64);
+// Two stretches: the pass's 4 * kGruppi * kTratti division chains, each
+// four dependent steps long, are independent, and enough of them are in
+// flight to keep the multipliers busy.
+constexpr int kTratti = 2;
+constexpr int kTermini = kTerminiTratto * kTratti;
 
 // The sums live in `pi` as one 32-bit integer per element. A pass adds to an
 // element at most kTermini quotients and takes away at most 3 kTermini, each
@@ -48,21 +54,44 @@ constexpr std::int32_t kPassiSicuri = static_cast<std::int32_t>(
 static_assert(kPassiSicuri >= 1);
 static_assert(-std::int64_t{kPassiSicuri} * kMassimoPerPasso >=
               std::numeric_limits<std::int32_t>::min());
+static_assert(base - 1 + std::int64_t{kPassiSicuri} * kMassimoPerPasso / 3 <=
+              std::numeric_limits<std::int32_t>::max());
 
-// The division chain of one vector of terms for one of the four parts.
-struct Catena {
-  __m256d inv, d;
-  __m256d r;  // running remainders, below d
+// The divisors of a pass and their reciprocals: chain (h, g, t) divides the
+// terms of stretch h's vector g by their part t's divisors, lane by lane.
+struct Divisori {
+  alignas(32) double inv[kTratti][kGruppi][4][kLane];
+  alignas(32) double d[kTratti][kGruppi][4][kLane];
 };
 
-// The power-term chain of one vector: lane l divides by 16^shift_l.
+// Lane l of a stretch's vector g divides by 16^(kLane g + l): it multiplies
+// by `scala`, the exact power 16^-(kLane g + l), takes the floor and keeps
+// the remainder modulo `passo`, 16^(kLane g + l).
 struct Potenze {
-  __m256d scala;  // 16^-shift, exact
-  __m256d passo;  // 16^shift
-  __m256d r;      // running remainders, below 16^shift
+  alignas(32) double scala[kGruppi][kLane];
+  alignas(32) double passo[kGruppi][kLane];
 };
 
-// The sum of the four lanes, an integer of at most 3 kTermini * base.
+constexpr Potenze potenze_di_16() {
+  Potenze pw{};
+  double power = 1;
+  for (int g = 0; g < kGruppi; ++g)
+    for (int l = 0; l < kLane; ++l) {
+      pw.passo[g][l] = power;
+      pw.scala[g][l] = 1 / power;
+      power *= 16;
+    }
+  return pw;
+}
+constexpr Potenze kPotenze = potenze_di_16();
+
+// The power terms of a pass at one element: P_j0 / 16^(kTerminiTratto h +
+// kLane g + l) in lane l of x[h][g].
+struct Termini {
+  __m256d x[kTratti][kGruppi];
+};
+
+// The sum of the four lanes: integers whose total is within kMassimoPerPasso.
 inline std::int32_t somma_corsie(__m256d x) {
   const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(x), _mm256_extractf128_pd(x, 1));
   return _mm_cvtsd_si32(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
@@ -102,54 +131,74 @@ std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
       passi_senza_riporto = 0;
     }
 
-    std::array<std::array<Catena, 4>, kGruppi> catene{};
-    std::array<Potenze, kGruppi> potenze{};
-    for (int g = 0; g < kGruppi; ++g) {
-      for (int t = 0; t < 4; ++t) {
-        std::array<double, kLane> inv{}, d{};
-        for (int l = 0; l < kLane; ++l) {
-          const ReciprocoDoppio rec = reciproco_doppio(divisore(j0 + kLane * g + l, t));
-          inv[l] = rec.inv;
-          d[l] = rec.d;
-        }
-        catene[g][t] = {_mm256_loadu_pd(inv.data()), _mm256_loadu_pd(d.data()),
-                        _mm256_setzero_pd()};
-      }
-      std::array<double, kLane> scala{}, passo{};
-      for (int l = 0; l < kLane; ++l) {
-        const int shift = 4 * (kLane * g + l);
-        scala[l] = std::ldexp(1.0, -shift);
-        passo[l] = std::ldexp(1.0, shift);
-      }
-      potenze[g] = {_mm256_loadu_pd(scala.data()), _mm256_loadu_pd(passo.data()),
-                    _mm256_setzero_pd()};
-    }
-    std::uint64_t p_rest = 0;  // the remainder of P_j0's chain to P_(j0 + kTermini)
-    constexpr std::uint64_t kMascheraResto = (std::uint64_t{1} << (4 * kTermini)) - 1;
-
-    for (std::size_t i = lo; i < s; ++i) {
-      const std::int32_t x = p[i];
-      const __m256d first = _mm256_set1_pd(static_cast<double>(x));
-      __m256d delta = _mm256_setzero_pd();
+    Divisori divisori;
+    for (int h = 0; h < kTratti; ++h)
+      for (int g = 0; g < kGruppi; ++g)
+        for (int t = 0; t < 4; ++t)
+          for (int l = 0; l < kLane; ++l) {
+            const ReciprocoDoppio rec =
+                reciproco_doppio(divisore(j0 + kTerminiTratto * h + kLane * g + l, t));
+            divisori.inv[h][g][t][l] = rec.inv;
+            divisori.d[h][g][t][l] = rec.d;
+          }
+    // The running remainders of the division chains, of the power-term
+    // chains, and of each stretch's chain to the next one's first power term.
+    __m256d r[kTratti][kGruppi][4];
+    __m256d r_potenze[kTratti][kGruppi];
+    std::uint64_t r_tratti[kTratti];
+    for (int h = 0; h < kTratti; ++h) {
+      r_tratti[h] = 0;
       for (int g = 0; g < kGruppi; ++g) {
-        // Terms j0 + 4g .. j0 + 4g + 3 at this element: P_j0 / 16^(4g + l).
-        Potenze& pw = potenze[g];
-        const __m256d n = _mm256_fmadd_pd(pw.r, radix, first);
-        const __m256d xs = _mm256_floor_pd(_mm256_mul_pd(n, pw.scala));
-        pw.r = _mm256_fnmadd_pd(xs, pw.passo, n);
-        for (int t = 0; t < 4; ++t) {
-          Catena& c = catene[g][t];
-          const __m256d num = _mm256_fmadd_pd(c.r, radix, xs);
-          const __m256d q = _mm256_floor_pd(_mm256_mul_pd(num, c.inv));
-          c.r = _mm256_fnmadd_pd(q, c.d, num);
-          delta = t == 0 ? _mm256_add_pd(delta, q) : _mm256_sub_pd(delta, q);
-        }
+        r_potenze[h][g] = _mm256_setzero_pd();
+        for (int t = 0; t < 4; ++t) r[h][g][t] = _mm256_setzero_pd();
       }
-      // The pass's terms at this element, within kMassimoPerPasso.
-      pi[i] += somma_corsie(delta);
-      const std::uint64_t n = p_rest * base + static_cast<std::uint64_t>(x);
-      p[i] = static_cast<std::int32_t>(n >> (4 * kTermini));
-      p_rest = n & kMascheraResto;
+    }
+    constexpr std::uint64_t kMascheraResto = (std::uint64_t{1} << (4 * kTerminiTratto)) - 1;
+
+    // The pass's power terms at element i, P_j0 / 16^k for k from 0 to
+    // kTermini - 1, and P_(j0 + kTermini), which replaces P_j0 in `vp`. The
+    // loop forms them one element ahead of the divisions that use them, so
+    // that the two kinds of chains overlap.
+    const auto potenze_di = [&](std::size_t i) {
+      Termini xs;
+      std::uint64_t x = static_cast<std::uint64_t>(p[i]);
+      for (int h = 0; h < kTratti; ++h) {
+        const __m256d first = _mm256_set1_pd(static_cast<double>(static_cast<std::int32_t>(x)));
+        for (int g = 0; g < kGruppi; ++g) {
+          const __m256d n = _mm256_fmadd_pd(r_potenze[h][g], radix, first);
+          xs.x[h][g] = _mm256_floor_pd(_mm256_mul_pd(n, _mm256_load_pd(kPotenze.scala[g])));
+          r_potenze[h][g] = _mm256_fnmadd_pd(xs.x[h][g], _mm256_load_pd(kPotenze.passo[g]), n);
+        }
+        const std::uint64_t n = r_tratti[h] * base + x;
+        x = n >> (4 * kTerminiTratto);
+        r_tratti[h] = n & kMascheraResto;
+      }
+      p[i] = static_cast<std::int32_t>(x);
+      return xs;
+    };
+    // The pass's terms at one element, given their power terms there: the
+    // first parts' quotients less the three others', summed over the lanes.
+    const auto dividi = [&](const Termini& xs) {
+      __m256d delta = _mm256_setzero_pd();
+      for (int h = 0; h < kTratti; ++h)
+        for (int g = 0; g < kGruppi; ++g) {
+          __m256d q[4];
+          for (int t = 0; t < 4; ++t) {
+            const __m256d num = _mm256_fmadd_pd(r[h][g][t], radix, xs.x[h][g]);
+            q[t] = _mm256_floor_pd(_mm256_mul_pd(num, _mm256_load_pd(divisori.inv[h][g][t])));
+            r[h][g][t] = _mm256_fnmadd_pd(q[t], _mm256_load_pd(divisori.d[h][g][t]), num);
+          }
+          delta = _mm256_add_pd(
+              delta, _mm256_sub_pd(_mm256_sub_pd(q[0], q[1]), _mm256_add_pd(q[2], q[3])));
+        }
+      return somma_corsie(delta);
+    };
+
+    Termini xs = potenze_di(lo);
+    for (std::size_t i = lo; i < s; ++i) {
+      const Termini here = xs;
+      if (i + 1 < s) xs = potenze_di(i + 1);
+      pi[i] += dividi(here);  // within kMassimoPerPasso
     }
     ++passi_senza_riporto;
     if (live < kTermini) break;
