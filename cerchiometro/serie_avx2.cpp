@@ -10,8 +10,11 @@
 // d * base (see reciproco_doppio); and the new remainder numerator - q * d
 // comes from one more fused multiply-add, whose exact value, an integer
 // below d, is its rounded value.
-// This file is built with AVX2 and FMA enabled; it runs only after
-// disponibile(Nucleo::avx2) said yes.
+// Only the functions that use the vector instructions are built for AVX2
+// and FMA, through their target attribute: the inline functions of the
+// headers this file includes stay built for any CPU, so that the linker can
+// keep any copy of them. The kernel runs only after disponibile(Nucleo::avx2)
+// said yes.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -92,15 +95,13 @@ struct Termini {
 };
 
 // The sum of the four lanes: integers whose total is within kMassimoPerPasso.
-inline std::int32_t somma_corsie(__m256d x) {
+__attribute__((target("avx2,fma"))) std::int32_t somma_corsie(__m256d x) {
   const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(x), _mm256_extractf128_pd(x, 1));
   return _mm_cvtsd_si32(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
 }
 
-}  // namespace
-
-std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
-                        std::int32_t passi_tra_riporti) {
+__attribute__((target("avx2,fma"))) std::int32_t serie(const Vettori& v, const Avanzamento& avanza,
+                                                       std::int32_t passi_tra_riporti) {
   const std::span<std::int32_t> pi = v.pi;
   const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
   const std::size_t s = pi.size();
@@ -159,7 +160,7 @@ std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
     // kTermini - 1, and P_(j0 + kTermini), which replaces P_j0 in `vp`. The
     // loop forms them one element ahead of the divisions that use them, so
     // that the two kinds of chains overlap.
-    const auto potenze_di = [&](std::size_t i) {
+    const auto potenze_di = [&](std::size_t i) __attribute__((target("avx2,fma"))) {
       Termini xs;
       std::uint64_t x = static_cast<std::uint64_t>(p[i]);
       for (int h = 0; h < kTratti; ++h) {
@@ -178,7 +179,7 @@ std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
     };
     // The pass's terms at one element, given their power terms there: the
     // first parts' quotients less the three others', summed over the lanes.
-    const auto dividi = [&](const Termini& xs) {
+    const auto dividi = [&](const Termini& xs) __attribute__((target("avx2,fma"))) {
       __m256d delta = _mm256_setzero_pd();
       for (int h = 0; h < kTratti; ++h)
         for (int g = 0; g < kGruppi; ++g) {
@@ -207,6 +208,13 @@ std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
 
   normalizza(pi);
   return static_cast<std::int32_t>(terms);
+}
+
+}  // namespace
+
+std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
+                        std::int32_t passi_tra_riporti) {
+  return serie(v, avanza, passi_tra_riporti);
 }
 
 }  // namespace decimale::veloce

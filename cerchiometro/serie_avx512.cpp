@@ -4,7 +4,10 @@
 // product is a 52-bit IFMA multiply: numerators (remainder * 10^5 + element)
 // stay below 2^50, so the reciprocals are exact and the remainders need no
 // masking (IFMA reads only the low 52 bits of its factors).
-// This file is built with AVX-512F and IFMA enabled; it runs only after
+// Only the function that uses the vector instructions is built for AVX-512F
+// and IFMA, through its target attribute: the inline functions of the
+// headers this file includes stay built for any CPU, so that the linker can
+// keep any copy of them. The kernel runs only after
 // disponibile(Nucleo::avx512) said yes.
 #include <immintrin.h>
 
@@ -57,10 +60,9 @@ struct Potenze {
   __m512i r;
 };
 
-}  // namespace
-
-std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
-                          std::int32_t passi_tra_riporti) {
+__attribute__((target("avx512f,avx512ifma"))) std::int32_t serie(const Vettori& v,
+                                                                 const Avanzamento& avanza,
+                                                                 std::int32_t passi_tra_riporti) {
   const std::span<std::int32_t> pi = v.pi;
   const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
   const std::size_t s = pi.size();
@@ -145,6 +147,13 @@ std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
 
   normalizza(pi);
   return static_cast<std::int32_t>(terms);
+}
+
+}  // namespace
+
+std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
+                          std::int32_t passi_tra_riporti) {
+  return serie(v, avanza, passi_tra_riporti);
 }
 
 }  // namespace decimale::veloce
