@@ -18,6 +18,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "cerchiometro/serie_comune.h"
@@ -38,8 +39,9 @@ constexpr int kLane = 4;
 // integers, whose numerators stay below 16^kTerminiTratto * base < 2^49.
 constexpr int kGruppi = 2;
 constexpr int kTerminiTratto = kLane * kGruppi;
-static_assert(4 * (kTerminiTratto - 1) + 17 <= 53);
-static_assert(4 * kTerminiTratto + 17 <= 64);
+constexpr int kBitBase = std::bit_width(static_cast<std::uint32_t>(base));  // base < 2^17
+static_assert(4 * (kTerminiTratto - 1) + kBitBase <= 53);
+static_assert(4 * kTerminiTratto + kBitBase <= 64);
 // Two stretches: the pass's 4 * kGruppi * kTratti division chains, each
 // four dependent steps long, are independent, and enough of them are in
 // flight to keep the multipliers busy.
