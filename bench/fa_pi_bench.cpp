@@ -20,21 +20,8 @@
 
 namespace {
 
+using decimale::veloce::nome;
 using decimale::veloce::Nucleo;
-
-const char* name_of(Nucleo nucleo) {
-  switch (nucleo) {
-    case Nucleo::riferimento:
-      return "riferimento";
-    case Nucleo::portabile:
-      return "portabile";
-    case Nucleo::avx2:
-      return "avx2";
-    case Nucleo::avx512:
-      return "avx512";
-  }
-  return "?";
-}
 
 void series(benchmark::State& state, Nucleo nucleo, std::int32_t count) {
   const auto s = static_cast<std::size_t>(decimale::elementi_per(count));
@@ -85,7 +72,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 std::string benchmark_name(Nucleo nucleo, std::int32_t count) {
-  return std::string("fa_pi/") + name_of(nucleo) + "/" + std::to_string(count);
+  return std::string("fa_pi/") + nome(nucleo) + "/" + std::to_string(count);
 }
 
 }  // namespace
@@ -116,7 +103,7 @@ int main(int argc, char** argv) {
       for (const Nucleo nucleo : fast) {
         const auto time = reporter.median(benchmark_name(nucleo, count));
         if (!time) continue;
-        std::printf("  count %6d  %-10s %8.2fx  (%.3f s against %.3f s)\n", count, name_of(nucleo),
+        std::printf("  count %6d  %-10s %8.2fx  (%.3f s against %.3f s)\n", count, nome(nucleo),
                     *base_time / *time, *time, *base_time);
       }
     }
@@ -127,7 +114,7 @@ int main(int argc, char** argv) {
          Nucleo::portabile, {Nucleo::avx2, Nucleo::avx512});
   std::printf(
       "Kernel fa_pi picks on this CPU for count 10000: %s\n",
-      name_of(decimale::veloce::migliore(static_cast<std::size_t>(decimale::elementi_per(10000)))));
+      nome(decimale::veloce::migliore(static_cast<std::size_t>(decimale::elementi_per(10000)))));
   benchmark::Shutdown();
   return 0;
 }

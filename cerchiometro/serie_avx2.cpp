@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 
 #include "cerchiometro/serie_comune.h"
 #include "cerchiometro/serie_veloce.h"
@@ -48,19 +47,8 @@ static_assert(4 * kTerminiTratto + kBitBase <= 64);
 constexpr int kTratti = 2;
 constexpr int kTermini = kTerminiTratto * kTratti;
 
-// The sums live in `pi` as one 32-bit integer per element. A pass adds to an
-// element at most kTermini quotients and takes away at most 3 kTermini, each
-// below base; settled sums lie from 0 to base - 1. So after n passes a sum
-// lies within [-n * 3 kTermini (base-1), base - 1 + n * kTermini (base-1)],
-// which stays inside 32 bits for n up to kPassiSicuri.
-constexpr std::int64_t kMassimoPerPasso = std::int64_t{3} * kTermini * (base - 1);
-constexpr std::int32_t kPassiSicuri = static_cast<std::int32_t>(
-    (std::int64_t{std::numeric_limits<std::int32_t>::max()} - base) / kMassimoPerPasso);
-static_assert(kPassiSicuri >= 1);
-static_assert(-std::int64_t{kPassiSicuri} * kMassimoPerPasso >=
-              std::numeric_limits<std::int32_t>::min());
-static_assert(base - 1 + std::int64_t{kPassiSicuri} * kMassimoPerPasso / 3 <=
-              std::numeric_limits<std::int32_t>::max());
+// The sums live in `pi`, settled every few hundred passes (see Passate).
+static_assert(Passate::passi_sicuri(kTermini) >= 100);
 
 // The divisors of a pass and their reciprocals: chain (h, g, t) divides the
 // terms of stretch h's vector g by their part t's divisors, lane by lane.
@@ -96,7 +84,8 @@ struct Termini {
   __m256d x[kTratti][kGruppi];
 };
 
-// The sum of the four lanes: integers whose total is within kMassimoPerPasso.
+// The sum of the four lanes: integers whose total is within what a pass may
+// add to a sum (see Passate).
 __attribute__((target("avx2,fma"))) std::int32_t somma_corsie(__m256d x) {
   const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(x), _mm256_extractf128_pd(x, 1));
   return _mm_cvtsd_si32(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
@@ -107,8 +96,6 @@ __attribute__((target("avx2,fma"))) std::int32_t serie(const Vettori& v, const A
   const std::span<std::int32_t> pi = v.pi;
   const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
   const std::size_t s = pi.size();
-  const std::int32_t passi =
-      passi_tra_riporti <= 0 ? kPassiSicuri : std::min(passi_tra_riporti, kPassiSicuri);
   const __m256d radix = _mm256_set1_pd(base);
 
   // P_0 = 4: 40000 in element 1. The first term's part P_0 / 1 is summed
@@ -117,23 +104,10 @@ __attribute__((target("avx2,fma"))) std::int32_t serie(const Vettori& v, const A
   p[0] = 40000;
   std::ranges::fill(pi, 0);
 
-  std::size_t lo = 0;
-  std::int64_t j0 = 0;
-  std::int64_t terms = 0;
-  std::int32_t passi_senza_riporto = 0;
-  for (;;) {
-    while (lo < s && p[lo] == 0) ++lo;
-    if (lo == s) break;
-    const std::uint64_t value =
-        valore_limitato(std::span<const std::int32_t>(p).subspan(lo), base, std::uint64_t{1} << 62);
-    const std::int64_t live = termini_vivi(value, kTermini);
-    righe_blocco(j0, live, static_cast<std::int32_t>(s), avanza);
-    terms = j0 + live;
-    if (passi_senza_riporto == passi) {
-      normalizza(pi);
-      passi_senza_riporto = 0;
-    }
-
+  Passate passate(v, kTermini, passi_tra_riporti);
+  while (passate.inizia(avanza)) {
+    const std::int64_t j0 = passate.j0();
+    const std::size_t lo = passate.lo();
     Divisori divisori;
     for (int h = 0; h < kTratti; ++h)
       for (int g = 0; g < kGruppi; ++g)
@@ -201,15 +175,10 @@ __attribute__((target("avx2,fma"))) std::int32_t serie(const Vettori& v, const A
     for (std::size_t i = lo; i < s; ++i) {
       const Termini here = xs;
       if (i + 1 < s) xs = potenze_di(i + 1);
-      pi[i] += dividi(here);  // within kMassimoPerPasso
+      pi[i] += dividi(here);
     }
-    ++passi_senza_riporto;
-    if (live < kTermini) break;
-    j0 += kTermini;
   }
-
-  normalizza(pi);
-  return static_cast<std::int32_t>(terms);
+  return passate.termini_sommati();
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // block of terms, and the settling of per-position sums into digits.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "cerchiometro/decimale.h"
@@ -173,5 +175,76 @@ inline void normalizza(std::span<std::int32_t> somme) {
     carry = r.riporto;
   }
 }
+
+// The passes of a kernel that holds P_j0 in `vp`, one element a digit, sums
+// `termini` terms a pass, and keeps its sums in `pi` as one 32-bit integer
+// per element, of any sign. A pass adds to an element at most `termini`
+// quotients and takes away at most 3 `termini`, each below base; settled
+// sums lie from 0 to base - 1. So after n passes a sum lies within
+// [-3 n termini (base-1), base - 1 + n termini (base-1)], which stays inside
+// 32 bits for n up to passi_sicuri(termini): the sums are settled before.
+class Passate {
+ public:
+  [[nodiscard]] static constexpr std::int32_t passi_sicuri(int termini) {
+    return static_cast<std::int32_t>(
+        (std::int64_t{std::numeric_limits<std::int32_t>::max()} - base) /
+        (std::int64_t{3} * termini * (base - 1)));
+  }
+
+  // `passi_tra_riporti` as serie_con takes it: at most, and by default,
+  // passi_sicuri(termini).
+  Passate(const Vettori& v, int termini, std::int32_t passi_tra_riporti)
+      : pi_(v.pi),
+        p_(v.vp),
+        termini_(termini),
+        passi_(passi_tra_riporti <= 0 ? passi_sicuri(termini)
+                                      : std::min(passi_tra_riporti, passi_sicuri(termini))) {}
+
+  // Starts the next pass, terms j0() to j0() + termini - 1: skips P_j0's
+  // leading zero elements, writes the progress lines of the pass's live
+  // terms and settles the sums when they are due. Once the series is done it
+  // settles the sums into digits and returns false.
+  [[nodiscard]] bool inizia(const Avanzamento& avanza) {
+    if (iniziate_ > 0) {
+      if (vivi_ < termini_) return finisci();
+      j0_ += termini_;
+    }
+    while (lo_ < p_.size() && p_[lo_] == 0) ++lo_;
+    if (lo_ == p_.size()) return finisci();
+    const std::uint64_t value =
+        valore_limitato(std::span<const std::int32_t>(p_).subspan(lo_), base, kCap);
+    vivi_ = termini_vivi(value, termini_);
+    sommati_ = j0_ + vivi_;
+    righe_blocco(j0_, vivi_, static_cast<std::int32_t>(p_.size()), avanza);
+    if (iniziate_ > 0 && iniziate_ % passi_ == 0) normalizza(pi_);
+    ++iniziate_;
+    return true;
+  }
+
+  // The current pass's first term, and P_j0's first non-zero element.
+  [[nodiscard]] std::int64_t j0() const { return j0_; }
+  [[nodiscard]] std::size_t lo() const { return lo_; }
+
+  // The number of terms summed, once the series is done.
+  [[nodiscard]] std::int32_t termini_sommati() const { return static_cast<std::int32_t>(sommati_); }
+
+ private:
+  static constexpr std::uint64_t kCap = std::uint64_t{1} << 62;  // above 16^(terms a pass)
+
+  bool finisci() {
+    normalizza(pi_);
+    return false;
+  }
+
+  std::span<std::int32_t> pi_;
+  std::span<const std::int32_t> p_;
+  int termini_;
+  std::int32_t passi_;
+  std::int64_t iniziate_ = 0;  // passes started
+  std::int64_t j0_ = 0;
+  std::size_t lo_ = 0;
+  std::int64_t vivi_ = 0;     // the current pass's live terms
+  std::int64_t sommati_ = 0;  // the terms up to the current pass's last live one
+};
 
 }  // namespace decimale::veloce

@@ -5,6 +5,20 @@
 
 namespace decimale::veloce {
 
+const char* nome(Nucleo nucleo) {
+  switch (nucleo) {
+    case Nucleo::riferimento:
+      return "riferimento";
+    case Nucleo::portabile:
+      return "portabile";
+    case Nucleo::avx2:
+      return "avx2";
+    case Nucleo::avx512:
+      return "avx512";
+  }
+  return "?";
+}
+
 bool disponibile(Nucleo nucleo) {
   switch (nucleo) {
     case Nucleo::riferimento:

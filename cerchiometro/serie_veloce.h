@@ -30,6 +30,9 @@ enum class Nucleo : std::uint8_t {
   avx512,       // eight terms a vector with AVX-512 IFMA 52-bit multiplies
 };
 
+// The kernel's name, as the tests and benchmarks show it.
+[[nodiscard]] const char* nome(Nucleo nucleo);
+
 // Whether this CPU (and its operating system) can run the kernel.
 [[nodiscard]] bool disponibile(Nucleo nucleo);
 

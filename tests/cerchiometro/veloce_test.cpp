@@ -99,24 +99,10 @@ TEST_P(Kernel, MatchesTheReferenceWhenItsSumsAreSettledOften) {
           std::string(c.why) + ", settled every " + std::to_string(passi) + " passes", passi);
 }
 
-std::string name_of(Nucleo nucleo) {
-  switch (nucleo) {
-    case Nucleo::riferimento:
-      return "riferimento";
-    case Nucleo::portabile:
-      return "portabile";
-    case Nucleo::avx2:
-      return "avx2";
-    case Nucleo::avx512:
-      return "avx512";
-  }
-  return "?";
-}
-
 INSTANTIATE_TEST_SUITE_P(Veloce, Kernel,
                          testing::Values(Nucleo::portabile, Nucleo::avx2, Nucleo::avx512),
                          [](const testing::TestParamInfo<Nucleo>& info) {
-                           return name_of(info.param);
+                           return std::string(decimale::veloce::nome(info.param));
                          });
 
 TEST(Kernels, AgreeWithEachOtherAtTenThousand) {
@@ -132,10 +118,10 @@ TEST(Kernels, AgreeWithEachOtherAtTenThousand) {
   for (const Nucleo wide_kernel : {Nucleo::avx2, Nucleo::avx512}) {
     if (!decimale::veloce::disponibile(wide_kernel)) continue;
     const SeriesRun wide = run_kernel(wide_kernel, s);
-    EXPECT_EQ(wide.pi, portable.pi) << name_of(wide_kernel);
-    EXPECT_EQ(wide.vp, portable.vp) << name_of(wide_kernel);
-    EXPECT_EQ(wide.terms, portable.terms) << name_of(wide_kernel);
-    EXPECT_EQ(wide.lines, portable.lines) << name_of(wide_kernel);
+    EXPECT_EQ(wide.pi, portable.pi) << decimale::veloce::nome(wide_kernel);
+    EXPECT_EQ(wide.vp, portable.vp) << decimale::veloce::nome(wide_kernel);
+    EXPECT_EQ(wide.terms, portable.terms) << decimale::veloce::nome(wide_kernel);
+    EXPECT_EQ(wide.lines, portable.lines) << decimale::veloce::nome(wide_kernel);
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "this CPU runs the portable kernel only";
@@ -203,9 +189,11 @@ TEST(ReciprocoDoppio, DividesExactlyEveryNumeratorBelowDivisorTimesBase) {
   const auto d_max = static_cast<std::uint64_t>(decimale::veloce::divisore_massimo(kLargestSize));
   const std::uint64_t radix = decimale::base;
   std::mt19937_64 random(11);
-  std::vector<std::uint64_t> divisors = {
-      1,        2,         3,    7, 8, 9, 16, 20, 24, 25, 99999, 100000, 1u << 20, (1u << 20) + 1,
-      3u << 30, d_max - 1, d_max};
+  // The first term's 1, small divisors and powers of two, divisors near the
+  // radix and near 2^20, one above 2^31, and the largest.
+  std::vector<std::uint64_t> divisors = {1, 2, 3, 7, 8, 9, 16, 20, 24, 25};
+  divisors.insert(divisors.end(), {99999, 100000, 1u << 20, (1u << 20) + 1, 3u << 30});
+  divisors.insert(divisors.end(), {d_max - 1, d_max});
   // Every divisor of a small series, and random ones up to the largest.
   for (std::uint64_t d = 26; d < 5000; ++d) divisors.push_back(d);
   std::uniform_int_distribution<std::uint64_t> any_divisor(2, d_max);
