@@ -192,7 +192,8 @@ class Passate {
   }
 
   // `passi_tra_riporti` as serie_con takes it: at most, and by default,
-  // passi_sicuri(termini).
+  // passi_sicuri(termini). At most 16 terms a pass: P_j0's value is taken up
+  // to 2^62, which still tells whether P_j0 / 16^15 is zero.
   Passate(const Vettori& v, int termini, std::int32_t passi_tra_riporti)
       : pi_(v.pi),
         p_(v.vp),
@@ -229,7 +230,7 @@ class Passate {
   [[nodiscard]] std::int32_t termini_sommati() const { return static_cast<std::int32_t>(sommati_); }
 
  private:
-  static constexpr std::uint64_t kCap = std::uint64_t{1} << 62;  // above 16^(terms a pass)
+  static constexpr std::uint64_t kCap = std::uint64_t{1} << 62;
 
   bool finisci() {
     normalizza(pi_);
