@@ -1,12 +1,16 @@
 // fa_pi's series for the counts 2000, 10000 and 30000: the reference (the
 // fourteen steps a term) and each fast kernel this CPU runs, in one process,
-// then the speed-up of every kernel over the reference as a ratio of their
-// times.
+// then the speed-up of every kernel over the reference and of the vector
+// kernels over the portable one, as ratios of their median times (run with
+// --benchmark_repetitions=N for a median of N runs), e.g.
+//   fa_pi_bench --benchmark_filter='portabile|avx2' --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,19 +20,8 @@
 
 namespace {
 
+using decimale::veloce::nome;
 using decimale::veloce::Nucleo;
-
-const char* name_of(Nucleo nucleo) {
-  switch (nucleo) {
-    case Nucleo::riferimento:
-      return "riferimento";
-    case Nucleo::portabile:
-      return "portabile";
-    case Nucleo::avx512:
-      return "avx512";
-  }
-  return "?";
-}
 
 void series(benchmark::State& state, Nucleo nucleo, std::int32_t count) {
   const auto s = static_cast<std::size_t>(decimale::elementi_per(count));
@@ -45,31 +38,48 @@ void series(benchmark::State& state, Nucleo nucleo, std::int32_t count) {
   state.counters["progress_lines"] = lines;
 }
 
-// Keeps each run's time per iteration, so the ratios can be printed at the end.
+// Keeps each run's time per iteration, so that the ratios of the median
+// times can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds_[run.run_name.function_name] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (run.run_type == Run::RT_Iteration)
+        seconds_[run.run_name.function_name].push_back(seconds);
+      // With --benchmark_report_aggregates_only only the aggregates come here.
+      else if (run.aggregate_name == "median")
+        medians_[run.run_name.function_name] = seconds;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  [[nodiscard]] const std::map<std::string, double>& seconds() const { return seconds_; }
+
+  // The median of the benchmark's repetitions, if it ran.
+  [[nodiscard]] std::optional<double> median(const std::string& name) const {
+    if (const auto given = medians_.find(name); given != medians_.end()) return given->second;
+    const auto found = seconds_.find(name);
+    if (found == seconds_.end()) return std::nullopt;
+    std::vector<double> times = found->second;
+    std::ranges::sort(times);
+    const std::size_t n = times.size();
+    return n % 2 != 0 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  }
 
  private:
-  std::map<std::string, double> seconds_;
+  std::map<std::string, std::vector<double>> seconds_;
+  std::map<std::string, double> medians_;
 };
 
 std::string benchmark_name(Nucleo nucleo, std::int32_t count) {
-  return std::string("fa_pi/") + name_of(nucleo) + "/" + std::to_string(count);
+  return std::string("fa_pi/") + nome(nucleo) + "/" + std::to_string(count);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::int32_t counts[] = {2000, 10000, 30000};
-  const Nucleo kernels[] = {Nucleo::riferimento, Nucleo::portabile, Nucleo::avx512};
+  const Nucleo kernels[] = {Nucleo::riferimento, Nucleo::portabile, Nucleo::avx2, Nucleo::avx512};
   for (const std::int32_t count : counts) {
     for (const Nucleo nucleo : kernels) {
       if (!decimale::veloce::disponibile(nucleo)) continue;
@@ -84,20 +94,27 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nSpeed-up over the reference (reference time / kernel time):\n");
-  for (const std::int32_t count : counts) {
-    const auto reference = reporter.seconds().find(benchmark_name(Nucleo::riferimento, count));
-    if (reference == reporter.seconds().end()) continue;
-    for (const Nucleo nucleo : {Nucleo::portabile, Nucleo::avx512}) {
-      const auto kernel = reporter.seconds().find(benchmark_name(nucleo, count));
-      if (kernel == reporter.seconds().end()) continue;
-      std::printf("  count %6d  %-10s %8.1fx  (%.3f s against %.3f s)\n", count, name_of(nucleo),
-                  reference->second / kernel->second, kernel->second, reference->second);
+  // Median times of the kernel and of the baseline, and their ratio.
+  const auto ratios = [&](const char* title, Nucleo baseline, std::initializer_list<Nucleo> fast) {
+    std::printf("\n%s\n", title);
+    for (const std::int32_t count : counts) {
+      const auto base_time = reporter.median(benchmark_name(baseline, count));
+      if (!base_time) continue;
+      for (const Nucleo nucleo : fast) {
+        const auto time = reporter.median(benchmark_name(nucleo, count));
+        if (!time) continue;
+        std::printf("  count %6d  %-10s %8.2fx  (%.3f s against %.3f s)\n", count, nome(nucleo),
+                    *base_time / *time, *time, *base_time);
+      }
     }
-  }
+  };
+  ratios("Speed-up over the reference (median reference time / median kernel time):",
+         Nucleo::riferimento, {Nucleo::portabile, Nucleo::avx2, Nucleo::avx512});
+  ratios("Speed-up over the portable kernel (median portable time / median kernel time):",
+         Nucleo::portabile, {Nucleo::avx2, Nucleo::avx512});
   std::printf(
       "Kernel fa_pi picks on this CPU for count 10000: %s\n",
-      name_of(decimale::veloce::migliore(static_cast<std::size_t>(decimale::elementi_per(10000)))));
+      nome(decimale::veloce::migliore(static_cast<std::size_t>(decimale::elementi_per(10000)))));
   benchmark::Shutdown();
   return 0;
 }

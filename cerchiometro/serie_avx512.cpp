@@ -4,7 +4,10 @@
 // product is a 52-bit IFMA multiply: numerators (remainder * 10^5 + element)
 // stay below 2^50, so the reciprocals are exact and the remainders need no
 // masking (IFMA reads only the low 52 bits of its factors).
-// This file is built with AVX-512F and IFMA enabled; it runs only after
+// Only the function that uses the vector instructions is built for AVX-512F
+// and IFMA, through its target attribute: the inline functions of the
+// headers this file includes stay built for any CPU, so that the linker can
+// keep any copy of them. The kernel runs only after
 // disponibile(Nucleo::avx512) said yes.
 #include <immintrin.h>
 
@@ -16,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 #include "cerchiometro/serie_comune.h"
 #include "cerchiometro/serie_veloce.h"
@@ -30,19 +32,8 @@ constexpr int kLane = 8;
 constexpr int kGruppi = 2;
 constexpr int kTermini = kLane * kGruppi;
 
-// The sums live in `pi` as one 32-bit integer per element. A pass adds to an
-// element at most kTermini quotients and takes away at most 3 kTermini, each
-// below base; settled sums lie from 0 to base - 1. So after n passes a sum
-// lies within [-n * 3 kTermini (base-1), base - 1 + n * kTermini (base-1)],
-// which stays inside 32 bits for n up to kPassiSicuri (447).
-constexpr std::int64_t kMassimoPerPasso = std::int64_t{3} * kTermini * (base - 1);
-constexpr std::int32_t kPassiSicuri = static_cast<std::int32_t>(
-    (std::int64_t{std::numeric_limits<std::int32_t>::max()} - base) / kMassimoPerPasso);
-static_assert(kPassiSicuri >= 1);
-static_assert(-std::int64_t{kPassiSicuri} * kMassimoPerPasso >=
-              std::numeric_limits<std::int32_t>::min());
-static_assert(base - 1 + std::int64_t{kPassiSicuri} * kMassimoPerPasso / 3 <=
-              std::numeric_limits<std::int32_t>::max());
+// The sums live in `pi`, settled every few hundred passes (see Passate).
+static_assert(Passate::passi_sicuri(kTermini) >= 100);
 
 // The division chains of one vector of terms, for one of the four parts.
 struct Catena {
@@ -57,15 +48,12 @@ struct Potenze {
   __m512i r;
 };
 
-}  // namespace
-
-std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
-                          std::int32_t passi_tra_riporti) {
+__attribute__((target("avx512f,avx512ifma"))) std::int32_t serie(const Vettori& v,
+                                                                 const Avanzamento& avanza,
+                                                                 std::int32_t passi_tra_riporti) {
   const std::span<std::int32_t> pi = v.pi;
   const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
   const std::size_t s = pi.size();
-  const std::int32_t passi =
-      passi_tra_riporti <= 0 ? kPassiSicuri : std::min(passi_tra_riporti, kPassiSicuri);
   const __m512i radix = _mm512_set1_epi64(base);
   const __m512i zero = _mm512_setzero_si512();
 
@@ -75,23 +63,10 @@ std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
   std::ranges::fill(pi, 0);
   pi[0] = 40000;
 
-  std::size_t lo = 0;
-  std::int64_t j0 = 0;
-  std::int64_t terms = 0;
-  std::int32_t passi_senza_riporto = 0;
-  for (;;) {
-    while (lo < s && p[lo] == 0) ++lo;
-    if (lo == s) break;
-    const std::uint64_t value =
-        valore_limitato(std::span<const std::int32_t>(p).subspan(lo), base, std::uint64_t{1} << 62);
-    const std::int64_t live = termini_vivi(value, kTermini);
-    righe_blocco(j0, live, static_cast<std::int32_t>(s), avanza);
-    terms = j0 + live;
-    if (passi_senza_riporto == passi) {
-      normalizza(pi);
-      passi_senza_riporto = 0;
-    }
-
+  Passate passate(v, kTermini, passi_tra_riporti);
+  while (passate.inizia(avanza)) {
+    const std::int64_t j0 = passate.j0();
+    const std::size_t lo = passate.lo();
     std::array<std::array<Catena, 4>, kGruppi> catene{};
     std::array<Potenze, kGruppi> potenze{};
     for (int g = 0; g < kGruppi; ++g) {
@@ -134,17 +109,20 @@ std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
         // The next vector starts from lane 7: P / 16^8.
         first = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), shifted);
       }
-      // The pass's sixteen terms at this element, within kMassimoPerPasso.
+      // The pass's sixteen terms at this element, within what a pass may add
+      // to a sum (see Passate).
       pi[i] += static_cast<std::int32_t>(_mm512_reduce_add_epi64(delta));
       p[i] = static_cast<std::int32_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(first)));
     }
-    ++passi_senza_riporto;
-    if (live < kTermini) break;
-    j0 += kTermini;
   }
+  return passate.termini_sommati();
+}
 
-  normalizza(pi);
-  return static_cast<std::int32_t>(terms);
+}  // namespace
+
+std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
+                          std::int32_t passi_tra_riporti) {
+  return serie(v, avanza, passi_tra_riporti);
 }
 
 }  // namespace decimale::veloce

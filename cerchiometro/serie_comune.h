@@ -2,10 +2,12 @@
 // block of terms, and the settling of per-position sums into digits.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "cerchiometro/decimale.h"
@@ -52,13 +54,51 @@ struct Reciproco {
   return {m, static_cast<std::uint64_t>(k - width), d, (mask - d + 1) & mask};
 }
 
+// The divisors of a series on s elements stay below this bound: the last
+// term J = floor(log16(4 * 10^(5s-1))) <= (2 + 5s * log2(10)) / 4 < 4.16 s + 1,
+// and its largest divisor is 32 J + 24.
+[[nodiscard]] inline double divisore_massimo(std::size_t s) {
+  return 32 * (4.16 * static_cast<double>(s) + 2) + 24;
+}
+
 // Whether every divisor of a series on s elements gets an exact reciprocal:
-// the numerators stay below d_max * radix with d_max = 32 J + 24.
+// the numerators stay below divisore_massimo(s) * radix.
 [[nodiscard]] inline bool reciproci_esatti(std::size_t s, std::uint64_t radix, int width) {
-  // J = floor(log16(4 * 10^(5s-1))) <= (2 + 5s * log2(10)) / 4 < 4.16 s + 1.
-  const double j_max = 4.16 * static_cast<double>(s) + 2;
-  const double d_max = 32 * j_max + 24;
-  return d_max * static_cast<double>(radix) < std::ldexp(1.0, bit_massimi(width));
+  return divisore_massimo(s) * static_cast<double>(radix) < std::ldexp(1.0, bit_massimi(width));
+}
+
+// Division by d in double precision, as the AVX2 kernel divides: `inv` is
+// 1/d rounded up to a double, and for every integer numerator
+// 0 <= n < d * base, with d * base <= 2^51,
+//   floor(n * inv) = floor(n / d) = q,
+// the product rounded to nearest as the processor rounds it:
+//  - n * inv >= n / d >= q, and q is a double, so the rounded product is not
+//    below q;
+//  - inv <= (1/d)(1 + 2^-52), so n * inv < q + 1 - 1/d + base * 2^-52, which
+//    is at most q + 1 - 1/(2d); the product lies below base < 2^17, where
+//    rounding moves a value by at most 2^-37 < 1/(2d) (d < 2^35), so it stays
+//    below q + 1.
+// Every numerator, every product q * d and the remainder n - q * d are then
+// integers below 2^51, exact in a double.
+struct ReciprocoDoppio {
+  double inv = 1;
+  double d = 1;
+};
+
+[[nodiscard]] inline ReciprocoDoppio reciproco_doppio(std::uint64_t d) {
+  // The doubles between 2^-L and 2^(1-L), where 1/d lies (2^(L-1) <= d < 2^L),
+  // are the multiples of 2^-(52+L); the first one not below 1/d is
+  // ceil(2^(52+L) / d) of them, a count from 2^52 to 2^53.
+  const int e = 52 + std::bit_width(d);
+  const Doppio power = static_cast<Doppio>(1) << e;
+  const auto m = static_cast<std::uint64_t>((power + d - 1) / d);
+  return {std::ldexp(static_cast<double>(m), -e), static_cast<double>(d)};
+}
+
+// Whether every divisor of a series on s elements gets an exact double
+// reciprocal: d * base <= 2^51.
+[[nodiscard]] inline bool reciproci_doppi_esatti(std::size_t s) {
+  return divisore_massimo(s) * base <= std::ldexp(1.0, 51);
 }
 
 // The four divisors of term j: 8j+1, 2(8j+4), 4(8j+5), 4(8j+6).
@@ -135,5 +175,77 @@ inline void normalizza(std::span<std::int32_t> somme) {
     carry = r.riporto;
   }
 }
+
+// The passes of a kernel that holds P_j0 in `vp`, one element a digit, sums
+// `termini` terms a pass, and keeps its sums in `pi` as one 32-bit integer
+// per element, of any sign. A pass adds to an element at most `termini`
+// quotients and takes away at most 3 `termini`, each below base; settled
+// sums lie from 0 to base - 1. So after n passes a sum lies within
+// [-3 n termini (base-1), base - 1 + n termini (base-1)], which stays inside
+// 32 bits for n up to passi_sicuri(termini): the sums are settled before.
+class Passate {
+ public:
+  [[nodiscard]] static constexpr std::int32_t passi_sicuri(int termini) {
+    return static_cast<std::int32_t>(
+        (std::int64_t{std::numeric_limits<std::int32_t>::max()} - base) /
+        (std::int64_t{3} * termini * (base - 1)));
+  }
+
+  // `passi_tra_riporti` as serie_con takes it: at most, and by default,
+  // passi_sicuri(termini). At most 16 terms a pass: P_j0's value is taken up
+  // to 2^62, which still tells whether P_j0 / 16^15 is zero.
+  Passate(const Vettori& v, int termini, std::int32_t passi_tra_riporti)
+      : pi_(v.pi),
+        p_(v.vp),
+        termini_(termini),
+        passi_(passi_tra_riporti <= 0 ? passi_sicuri(termini)
+                                      : std::min(passi_tra_riporti, passi_sicuri(termini))) {}
+
+  // Starts the next pass, terms j0() to j0() + termini - 1: skips P_j0's
+  // leading zero elements, writes the progress lines of the pass's live
+  // terms and settles the sums when they are due. Once the series is done it
+  // settles the sums into digits and returns false.
+  [[nodiscard]] bool inizia(const Avanzamento& avanza) {
+    if (iniziate_ > 0) {
+      if (vivi_ < termini_) return finisci();
+      j0_ += termini_;
+    }
+    while (lo_ < p_.size() && p_[lo_] == 0) ++lo_;
+    if (lo_ == p_.size()) return finisci();
+    const std::uint64_t value =
+        valore_limitato(std::span<const std::int32_t>(p_).subspan(lo_), base, kCap);
+    vivi_ = termini_vivi(value, termini_);
+    sommati_ = j0_ + vivi_;
+    righe_blocco(j0_, vivi_, static_cast<std::int32_t>(p_.size()), avanza);
+    if (iniziate_ > 0 && iniziate_ % passi_ == 0) normalizza(pi_);
+    ++iniziate_;
+    return true;
+  }
+
+  // The current pass's first term, and P_j0's first non-zero element.
+  [[nodiscard]] std::int64_t j0() const { return j0_; }
+  [[nodiscard]] std::size_t lo() const { return lo_; }
+
+  // The number of terms summed, once the series is done.
+  [[nodiscard]] std::int32_t termini_sommati() const { return static_cast<std::int32_t>(sommati_); }
+
+ private:
+  static constexpr std::uint64_t kCap = std::uint64_t{1} << 62;
+
+  bool finisci() {
+    normalizza(pi_);
+    return false;
+  }
+
+  std::span<std::int32_t> pi_;
+  std::span<const std::int32_t> p_;
+  int termini_;
+  std::int32_t passi_;
+  std::int64_t iniziate_ = 0;  // passes started
+  std::int64_t j0_ = 0;
+  std::size_t lo_ = 0;
+  std::int64_t vivi_ = 0;     // the current pass's live terms
+  std::int64_t sommati_ = 0;  // the terms up to the current pass's last live one
+};
 
 }  // namespace decimale::veloce

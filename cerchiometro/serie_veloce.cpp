@@ -5,11 +5,33 @@
 
 namespace decimale::veloce {
 
+const char* nome(Nucleo nucleo) {
+  switch (nucleo) {
+    case Nucleo::riferimento:
+      return "riferimento";
+    case Nucleo::portabile:
+      return "portabile";
+    case Nucleo::avx2:
+      return "avx2";
+    case Nucleo::avx512:
+      return "avx512";
+  }
+  return "?";
+}
+
 bool disponibile(Nucleo nucleo) {
   switch (nucleo) {
     case Nucleo::riferimento:
     case Nucleo::portabile:
       return true;
+    case Nucleo::avx2:
+#if defined(QF_HAS_AVX2_KERNEL)
+      // Both checks include the operating system's support for the 256-bit
+      // registers.
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+      return false;
+#endif
     case Nucleo::avx512:
 #if defined(QF_HAS_AVX512_KERNEL)
       // Both checks include the operating system's support for the 512-bit
@@ -28,6 +50,8 @@ bool copre(Nucleo nucleo, std::size_t s) {
       return true;
     case Nucleo::portabile:
       return reciproci_esatti(s, std::uint64_t{base} * base, 64);
+    case Nucleo::avx2:
+      return reciproci_doppi_esatti(s);
     case Nucleo::avx512:
       return reciproci_esatti(s, base, 52);
   }
@@ -35,7 +59,7 @@ bool copre(Nucleo nucleo, std::size_t s) {
 }
 
 Nucleo migliore(std::size_t s) {
-  for (const Nucleo nucleo : {Nucleo::avx512, Nucleo::portabile})
+  for (const Nucleo nucleo : {Nucleo::avx512, Nucleo::avx2, Nucleo::portabile})
     if (disponibile(nucleo) && copre(nucleo, s)) return nucleo;
   return Nucleo::riferimento;
 }
@@ -45,16 +69,22 @@ std::int32_t serie_con(Nucleo nucleo, const Vettori& v, const Avanzamento& avanz
   switch (nucleo) {
     case Nucleo::portabile:
       return serie_portabile(v, avanza);
+    case Nucleo::avx2:
+#if defined(QF_HAS_AVX2_KERNEL)
+      return serie_avx2(v, avanza, passi_tra_riporti);
+#else
+      break;
+#endif
     case Nucleo::avx512:
 #if defined(QF_HAS_AVX512_KERNEL)
       return serie_avx512(v, avanza, passi_tra_riporti);
 #else
-      (void)passi_tra_riporti;
       break;
 #endif
     case Nucleo::riferimento:
       break;
   }
+  (void)passi_tra_riporti;
   return serie_riferimento(v, avanza);
 }
 

@@ -26,8 +26,12 @@ namespace decimale::veloce {
 enum class Nucleo : std::uint8_t {
   riferimento,  // the fourteen steps on six vectors
   portabile,    // 64-bit integers, two elements a limb; any CPU
+  avx2,         // four terms a vector with AVX2 and FMA doubles
   avx512,       // eight terms a vector with AVX-512 IFMA 52-bit multiplies
 };
+
+// The kernel's name, as the tests and benchmarks show it.
+[[nodiscard]] const char* nome(Nucleo nucleo);
 
 // Whether this CPU (and its operating system) can run the kernel.
 [[nodiscard]] bool disponibile(Nucleo nucleo);
@@ -38,9 +42,9 @@ enum class Nucleo : std::uint8_t {
 // Whether the kernel's exact reciprocals cover every divisor of s elements.
 [[nodiscard]] bool copre(Nucleo nucleo, std::size_t s);
 
-// Asks the AVX-512 kernel for its own interval between two settlings of its
-// per-element sums: the largest one that cannot overflow (see
-// serie_avx512.cpp).
+// Asks the AVX2 or AVX-512 kernel for its own interval between two settlings
+// of its per-element sums: the largest one that cannot overflow (see
+// serie_avx2.cpp and serie_avx512.cpp).
 inline constexpr std::int32_t kPassiDelNucleo = 0;
 
 // Sums the series into `v.pi` with the given kernel, writing the progress
@@ -50,13 +54,16 @@ inline constexpr std::int32_t kPassiDelNucleo = 0;
 // reference leaves them; the other four are scratch (the fast kernels do not
 // even touch them).
 // The kernel must be available and cover v.pi.size(). `passi_tra_riporti`
-// bounds the passes between two settlings of the AVX-512 kernel's sums (tests
-// make it small so that settling runs often at small sizes).
+// bounds the passes between two settlings of the AVX2 and AVX-512 kernels'
+// sums (tests make it small so that settling runs often at small sizes).
 std::int32_t serie_con(Nucleo nucleo, const Vettori& v, const Avanzamento& avanza,
                        std::int32_t passi_tra_riporti = kPassiDelNucleo);
 
-// The kernels themselves (one file each, the AVX-512 one built for that ISA).
+// The kernels themselves (one file each, the AVX2 and AVX-512 ones built for
+// their instruction sets).
 std::int32_t serie_portabile(const Vettori& v, const Avanzamento& avanza);
+std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
+                        std::int32_t passi_tra_riporti);
 std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
                           std::int32_t passi_tra_riporti);
 

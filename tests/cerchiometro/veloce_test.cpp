@@ -2,6 +2,7 @@
 // element for element, the number of terms and every progress line.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -98,24 +99,32 @@ TEST_P(Kernel, MatchesTheReferenceWhenItsSumsAreSettledOften) {
           std::string(c.why) + ", settled every " + std::to_string(passi) + " passes", passi);
 }
 
-INSTANTIATE_TEST_SUITE_P(Veloce, Kernel, testing::Values(Nucleo::portabile, Nucleo::avx512),
+INSTANTIATE_TEST_SUITE_P(Veloce, Kernel,
+                         testing::Values(Nucleo::portabile, Nucleo::avx2, Nucleo::avx512),
                          [](const testing::TestParamInfo<Nucleo>& info) {
-                           return info.param == Nucleo::portabile ? std::string("portabile")
-                                                                  : std::string("avx512");
+                           return std::string(decimale::veloce::nome(info.param));
                          });
 
 TEST(Kernels, AgreeWithEachOtherAtTenThousand) {
-  // The reference would take many seconds here; the two kernels share no
-  // code beyond the reciprocals, so each checks the other.
-  if (!decimale::veloce::disponibile(Nucleo::avx512)) GTEST_SKIP() << "one kernel only";
+  // The reference would take many seconds here; the kernels share no code
+  // beyond the progress lines and the settling of sums (the portable one
+  // divides with 64-bit integers, the AVX2 one with doubles, the AVX-512 one
+  // with 52-bit integer multiplies), so each checks the others.
   const std::size_t s = static_cast<std::size_t>(decimale::elementi_per(10000));
   const SeriesRun portable = run_kernel(Nucleo::portabile, s);
-  const SeriesRun wide = run_kernel(Nucleo::avx512, s);
-  EXPECT_EQ(wide.pi, portable.pi);
-  EXPECT_EQ(wide.terms, portable.terms);
-  EXPECT_EQ(wide.lines, portable.lines);
-  EXPECT_EQ(decimale::stri(std::span(wide.pi).first(10)),
+  EXPECT_EQ(decimale::stri(std::span(portable.pi).first(10)),
             "31415926535897932384626433832795028841971693993751");
+  int compared = 0;
+  for (const Nucleo wide_kernel : {Nucleo::avx2, Nucleo::avx512}) {
+    if (!decimale::veloce::disponibile(wide_kernel)) continue;
+    const SeriesRun wide = run_kernel(wide_kernel, s);
+    EXPECT_EQ(wide.pi, portable.pi) << decimale::veloce::nome(wide_kernel);
+    EXPECT_EQ(wide.vp, portable.vp) << decimale::veloce::nome(wide_kernel);
+    EXPECT_EQ(wide.terms, portable.terms) << decimale::veloce::nome(wide_kernel);
+    EXPECT_EQ(wide.lines, portable.lines) << decimale::veloce::nome(wide_kernel);
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "this CPU runs the portable kernel only";
 }
 
 TEST(Kernels, TheFivePartsOfTheTermsTableHold) {
@@ -168,14 +177,75 @@ TEST(Reciproco, DividesExactlyEveryNumeratorBelowDivisorTimesRadix) {
   EXPECT_FALSE(decimale::veloce::reciproci_esatti(7000000, 10000000000, 64));
 }
 
-TEST(Migliore, PrefersTheWideKernelWhereTheCpuHasIt) {
-  const Nucleo expected =
-      decimale::veloce::disponibile(Nucleo::avx512) ? Nucleo::avx512 : Nucleo::portabile;
+TEST(ReciprocoDoppio, DividesExactlyEveryNumeratorBelowDivisorTimesBase) {
+  // The AVX2 kernel's quotient: the double product of the numerator and the
+  // rounded-up reciprocal, rounded to nearest, then its floor.
+  const auto quotient = [](std::uint64_t n, const decimale::veloce::ReciprocoDoppio& rec) {
+    const double product = static_cast<double>(n) * rec.inv;
+    return static_cast<std::uint64_t>(std::floor(product));
+  };
+  constexpr std::size_t kLargestSize = 160000000;  // the largest size the kernel serves
+  ASSERT_TRUE(decimale::veloce::reciproci_doppi_esatti(kLargestSize));
+  const auto d_max = static_cast<std::uint64_t>(decimale::veloce::divisore_massimo(kLargestSize));
+  const std::uint64_t radix = decimale::base;
+  std::mt19937_64 random(11);
+  // The first term's 1, small divisors and powers of two, divisors near the
+  // radix and near 2^20, one above 2^31, and the largest.
+  std::vector<std::uint64_t> divisors = {1, 2, 3, 7, 8, 9, 16, 20, 24, 25};
+  divisors.insert(divisors.end(), {99999, 100000, 1u << 20, (1u << 20) + 1, 3u << 30});
+  divisors.insert(divisors.end(), {d_max - 1, d_max});
+  // Every divisor of a small series, and random ones up to the largest.
+  for (std::uint64_t d = 26; d < 5000; ++d) divisors.push_back(d);
+  std::uniform_int_distribution<std::uint64_t> any_divisor(2, d_max);
+  for (int i = 0; i < 3000; ++i) divisors.push_back(any_divisor(random));
+  for (const std::uint64_t d : divisors) {
+    const decimale::veloce::ReciprocoDoppio rec = decimale::veloce::reciproco_doppio(d);
+    ASSERT_EQ(rec.d, static_cast<double>(d));
+    ASSERT_GE(static_cast<double>(d) * rec.inv, 1.0) << "rounded up: " << d;
+    const std::uint64_t top = d * radix - 1;
+    std::uniform_int_distribution<std::uint64_t> any_numerator(0, top);
+    std::vector<std::uint64_t> numerators = {0, 1, d - 1, d, d + 1, top - d, top - 1, top};
+    for (int i = 0; i < 50; ++i) numerators.push_back(any_numerator(random));
+    // Exact multiples and the numerators just below them, where a product
+    // rounded the wrong way would show.
+    for (std::uint64_t q = radix - 3; q < radix; ++q) {
+      numerators.push_back(q * d);
+      numerators.push_back(q * d + d - 1);
+    }
+    for (int i = 0; i < 20; ++i) {
+      const std::uint64_t q = any_numerator(random) / d;
+      numerators.push_back(q * d);
+      if (q > 0) numerators.push_back(q * d - 1);
+    }
+    for (const std::uint64_t n : numerators) ASSERT_EQ(quotient(n, rec), n / d) << n << " / " << d;
+  }
+  EXPECT_FALSE(decimale::veloce::reciproci_doppi_esatti(170000000));
+}
+
+TEST(Migliore, PrefersTheWidestKernelWhereTheCpuHasIt) {
+  using decimale::veloce::disponibile;
+  const Nucleo expected = disponibile(Nucleo::avx512) ? Nucleo::avx512
+                          : disponibile(Nucleo::avx2) ? Nucleo::avx2
+                                                      : Nucleo::portabile;
   EXPECT_EQ(decimale::veloce::migliore(10075), expected);
   EXPECT_TRUE(decimale::veloce::copre(Nucleo::portabile, 1000075));
   EXPECT_FALSE(decimale::veloce::copre(Nucleo::portabile, 1073741823))
       << "beyond the exact reciprocals the reference takes over";
   EXPECT_TRUE(decimale::veloce::copre(Nucleo::riferimento, 1073741823));
+}
+
+TEST(Migliore, FallsBackWhereAKernelsReciprocalsStopBeingExact) {
+  // Past the size the portable kernel serves, the AVX2 kernel still covers
+  // the divisors; past its own limit only the reference is left.
+  EXPECT_FALSE(decimale::veloce::copre(Nucleo::portabile, 10000000));
+  EXPECT_TRUE(decimale::veloce::copre(Nucleo::avx2, 10000000));
+  EXPECT_TRUE(decimale::veloce::copre(Nucleo::avx2, 160000000));
+  EXPECT_FALSE(decimale::veloce::copre(Nucleo::avx2, 170000000));
+  if (decimale::veloce::disponibile(Nucleo::avx2) &&
+      !decimale::veloce::disponibile(Nucleo::avx512)) {
+    EXPECT_EQ(decimale::veloce::migliore(10000000), Nucleo::avx2);
+    EXPECT_EQ(decimale::veloce::migliore(170000000), Nucleo::riferimento);
+  }
 }
 
 }  // namespace
