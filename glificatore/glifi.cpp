@@ -5,6 +5,8 @@
 #include "glificatore/glifi.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -98,7 +100,44 @@ void codifica_righe(char* dest, const unsigned char* src, std::size_t righe) {
 
 std::size_t decodifica_cifre_semplice(char* dest, const unsigned char* src, std::size_t n,
                                       Coppia& coppia) {
-  return cifre_semplici(dest, 0, src, n, coppia);
+  if constexpr (std::endian::native != std::endian::little) {
+    return cifre_semplici(dest, 0, src, n, coppia);
+  } else {
+    // The steps of the vector path below, on 8 bytes in a 64-bit word.
+    constexpr std::uint64_t kOgni = 0x0101010101010101u;
+    constexpr std::uint64_t kCifraPari = 0x000F000F000F000Fu;
+    std::size_t w = 0;
+    std::size_t i = 0;
+    while (i + 8 <= n) {
+      std::uint64_t x;
+      std::memcpy(&x, src + i, 8);
+      const std::uint64_t y = (x & (0xF0 * kOgni)) ^ (kPrimaCifra * kOgni);  // 0 for a digit
+      const std::uint64_t altre = (((y & (0x7F * kOgni)) + 0x7F * kOgni) | y) & (0x80 * kOgni);
+      const std::uint64_t cifre = ~altre & (0x80 * kOgni);
+      const unsigned k = altre != 0 ? static_cast<unsigned>(std::countr_zero(altre)) / 8 : 8u;
+      std::uint64_t valori = x & (0x0F * kOgni);
+      const unsigned attesa = coppia.attesa ? 1u : 0u;
+      if (attesa != 0) valori = valori << 8 | coppia.alta;
+      // Each 16-bit lane holds a pair, first digit in its low byte; the four
+      // results are then gathered into the low four bytes.
+      std::uint64_t byte = (valori & kCifraPari) << 4 | (valori >> 8 & kCifraPari);
+      byte = (byte | byte >> 8) & 0x0000FFFF0000FFFFu;
+      byte = (byte | byte >> 16) & 0xFFFFFFFFu;
+      const auto quattro = static_cast<std::uint32_t>(byte);
+      std::memcpy(dest + w, &quattro, 4);
+      const unsigned lunghezza = k + attesa;
+      w += lunghezza / 2;
+      coppia.attesa = (lunghezza & 1u) != 0;
+      if (coppia.attesa && k > 0) coppia.alta = src[i + k - 1] & 15u;
+      if (k == 8) {
+        i += 8;
+        continue;
+      }
+      const std::uint64_t dopo = cifre >> (8 * k);
+      i += dopo != 0 ? k + static_cast<unsigned>(std::countr_zero(dopo)) / 8 : 8u;
+    }
+    return cifre_semplici(dest, w, src + i, n - i, coppia);
+  }
 }
 
 std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n,
@@ -110,30 +149,40 @@ std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n
   const __m128i byte_basso = _mm_set1_epi16(0x0FF0);
   std::size_t w = 0;
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
+  // Each step takes the run of digits at the front of 16 bytes, pairs it
+  // in one go (with the waiting digit, if any, in front), and moves on to the
+  // next digit after the bytes that end the run. The pairs past the run are
+  // written too and overwritten by the next step: at most 8 bytes, within
+  // the room the caller gives since 16 more input bytes are still to come.
+  while (i + 16 <= n) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const int cifre = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, alta_meta), glifo));
-    if (cifre != 0xFFFF) {
-      // Some byte is not a digit: this block byte by byte.
-      w = cifre_semplici(dest, w, src + i, 16, coppia);
-      continue;
-    }
+    const auto cifre = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, alta_meta), glifo)));
+    const unsigned altre = ~cifre & 0xFFFFu;
+    const unsigned k = altre != 0 ? static_cast<unsigned>(std::countr_zero(altre)) : 16u;
     __m128i valori = _mm_and_si128(v, basso);
-    if (coppia.attesa) {
-      // The waiting digit pairs with the first; the last one waits instead.
-      const unsigned ultima = src[i + 15] & 15u;
-      valori = _mm_or_si128(_mm_slli_si128(valori, 1), _mm_cvtsi32_si128(static_cast<int>(coppia.alta)));
-      coppia.alta = ultima;
-    }
+    const unsigned attesa = coppia.attesa ? 1u : 0u;
+    if (attesa != 0)
+      valori = _mm_or_si128(_mm_slli_si128(valori, 1),
+                            _mm_cvtsi32_si128(static_cast<int>(coppia.alta)));
     // Each 16-bit lane holds a pair, first digit in its low byte.
     const __m128i byte = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(valori, 4), byte_basso),
                                       _mm_srli_epi16(valori, 8));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + w), _mm_packus_epi16(byte, byte));
-    w += 8;
+    const unsigned lunghezza = k + attesa;
+    w += lunghezza / 2;
+    coppia.attesa = (lunghezza & 1u) != 0;
+    if (coppia.attesa && k > 0) coppia.alta = src[i + k - 1] & 15u;
+    if (k == 16) {
+      i += 16;
+      continue;
+    }
+    const unsigned dopo = cifre >> k;  // the digits after the run's end
+    i += dopo != 0 ? k + static_cast<unsigned>(std::countr_zero(dopo)) : 16u;
   }
   return cifre_semplici(dest, w, src + i, n - i, coppia);
 #else
-  return cifre_semplici(dest, 0, src, n, coppia);
+  return decodifica_cifre_semplice(dest, src, n, coppia);
 #endif
 }
 

@@ -37,7 +37,8 @@ struct Coppia {
                                            Coppia& coppia);
 
 // The portable paths alone, for tests and benchmarks that set them against
-// the vector paths (they are the same functions where no vector path exists).
+// the vector paths (they are what the functions above run where no vector
+// path exists).
 void codifica_righe_semplice(char* dest, const unsigned char* src, std::size_t righe);
 [[nodiscard]] std::size_t decodifica_cifre_semplice(char* dest, const unsigned char* src,
                                                     std::size_t n, Coppia& coppia);
