@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <span>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "glificatore/cerca_nome.h"
 #include "glificatore/glifi.h"
@@ -114,6 +115,7 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
   Scrittore scrittore;
   std::int32_t letto = 1;  // the next source record
   bool interrotto = false;
+  bool scrittura_fallita = false;
   while (letto <= ultimo_record) {
     const std::span<const char> sorgente =
         support::read_records_in_place(at(167), kSorgente, letto, ultimo_record - letto + 1, stato);
@@ -125,6 +127,7 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
     if (!scrittore.scrivi(reinterpret_cast<const unsigned char*>(sorgente.data()),
                           sorgente.size())) {
       interrotto = true;
+      scrittura_fallita = true;
       break;
     }
     letto += static_cast<std::int32_t>(sorgente.size());
@@ -133,11 +136,20 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
   support::close(at(184), kSorgente);
 
   // The closing is written even after a failed write, at the next record
-  // numbers; its status results are not looked at.
+  // numbers. One of its writes can hand a full buffer over: if that is
+  // refused, and no failed write has been reported yet, the user is told as
+  // for any other record, instead of the lost bytes passing for written.
   std::int32_t record = scrittore.record();
-  support::write_record(at(185), kBersaglio, ++record, "\r\n", stato);
-  support::write_record(at(186), kBersaglio, ++record, "--", stato);
-  support::write_record(at(187), kBersaglio, ++record, "> ", stato);
+  bool detto = scrittura_fallita;
+  const support::Loc luoghi[] = {at(185), at(186), at(187)};
+  const std::string_view chiusura[] = {"\r\n", "--", "> "};
+  for (int i = 0; i < 3; ++i) {
+    support::write_record(luoghi[i], kBersaglio, ++record, chiusura[i], stato);
+    if (!stato.ok() && !detto) {
+      support::write_list(luoghi[i], "Errore scrittura a ", record, " avendo letto ", letto - 1);
+      detto = true;
+    }
+  }
   support::close(at(188), kBersaglio);
   support::write_list(at(189), "Chiusura riuscita di ", nome, ".txt");
 }

@@ -52,6 +52,7 @@ void codifica(std::string_view nome_dato, std::int32_t ultimo_record) {
   support::write_record(at(164), kUscita, 3, "\r\n", stato);
   std::int32_t record = 3;
   std::int32_t coppie = 0;
+  bool fallita = false;
   support::Text<1> byte;
   std::int32_t letto = 1;
   for (; letto <= ultimo_record; ++letto) {
@@ -66,6 +67,7 @@ void codifica(std::string_view nome_dato, std::int32_t ultimo_record) {
     support::write_record(at(172), kUscita, record, {coppia, 2}, stato);
     if (!stato.ok()) {
       support::write_list(at(174), "Errore scrittura a ", record, " avendo letto ", letto);
+      fallita = true;
       break;
     }
     if (++coppie >= 36) {
@@ -74,15 +76,24 @@ void codifica(std::string_view nome_dato, std::int32_t ultimo_record) {
       support::write_record(at(178), kUscita, record, "\r\n", stato);
       if (!stato.ok()) {
         support::write_list(at(180), "Errore scrittura a ", record, " avendo letto ", letto);
+        fallita = true;
         break;
       }
     }
   }
   if (letto > ultimo_record) glificatore::avvisa_se_troncato(at(183), kIngresso, ultimo_record);
   support::close(at(184), kIngresso);
-  support::write_record(at(185), kUscita, ++record, "\r\n", stato);
-  support::write_record(at(186), kUscita, ++record, "--", stato);
-  support::write_record(at(187), kUscita, ++record, "> ", stato);
+  // A refused hand-over during the closing is told, unless a failed write
+  // already was.
+  bool detto = fallita;
+  const char* const chiusura[] = {"\r\n", "--", "> "};
+  for (int i = 0; i < 3; ++i) {
+    support::write_record(at(185 + i), kUscita, ++record, chiusura[i], stato);
+    if (!stato.ok() && !detto) {
+      support::write_list(at(185 + i), "Errore scrittura a ", record, " avendo letto ", letto - 1);
+      detto = true;
+    }
+  }
   support::close(at(188), kUscita);
   support::write_list(at(189), "Chiusura riuscita di ", nome, ".txt");
 }
@@ -222,6 +233,7 @@ TEST(CodecBlocchi, EncoderDoesWhatTheByteByByteEncoderDid) {
     std::int32_t ultimo;
   } casi[] = {
       {0, glificatore::kUltimoRecord},     {35, glificatore::kUltimoRecord},
+      {7968, glificatore::kUltimoRecord},  // the closing hands the first buffer over
       {36, glificatore::kUltimoRecord},    {8191, glificatore::kUltimoRecord},
       {16385, glificatore::kUltimoRecord}, {40000, glificatore::kUltimoRecord},
       {20000, 20000},                      {20001, 16400},

@@ -174,6 +174,26 @@ TEST(Codifica, AFullDiskIsReportedAndTheClosingStillRuns) {
   EXPECT_EQ(r.files.size(), 1u);
 }
 
+// 7968 source bytes fill the first buffer with their records exactly, so the
+// closing's first record hands it over. Refused, that must be told as for
+// any other record write, not pass for a good encoding.
+TEST(Codifica, AFullDiskDuringTheClosingIsReported) {
+  const std::string sorgente = dialogo::casuali(7968, 4);
+  e2e::Setup setup;
+  setup.files["dati.bin"] = sorgente;
+  setup.links["dati.bin.txt"] = "/dev/full";
+  setup.stdin_bytes = dialogo::kManualeCodifica + "dati.bin\n\n";
+  const e2e::Outcome r = e2e::run_program("glificatore", setup);
+  EXPECT_EQ(r.out, dialogo::avvio_codifica() +
+                       righe({" Cerco dati.bin", " Apertura riuscita", " Ha letto  7968  caratteri.",
+                              " Errore scrittura a  8193  avendo letto  7968",
+                              " Chiusura riuscita di dati.bin.txt"}) +
+                       dialogo::kFine);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files.size(), 1u);
+}
+
 TEST(Codifica, ATargetThatCannotBeCreatedIsFatal) {
   // A folder stands where the target should go: the open is refused, the run
   // ends with the diagnostic naming the target, and the source is untouched.
