@@ -61,9 +61,8 @@ void codifica_per_byte(char* dest, const unsigned char* src, std::size_t righe) 
   }
 }
 
-void decodifica(benchmark::State& state,
-                std::size_t (*cifre)(char*, const unsigned char*, std::size_t,
-                                     glificatore::Coppia&)) {
+void decodifica(benchmark::State& state, std::size_t (*cifre)(char*, const unsigned char*,
+                                                              std::size_t, glificatore::Coppia&)) {
   const auto* t = reinterpret_cast<const unsigned char*>(testo().data());
   std::string uscita(testo().size() / 2 + 2, '\0');
   for (auto _ : state) {

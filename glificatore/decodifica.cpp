@@ -42,8 +42,7 @@ void apri_uscita(support::Loc at, std::string_view nome, std::string_view estens
 // same record numbers and statuses, as by one transfer per byte. The pairing
 // of digits runs across separators, so a digit left waiting before one pairs
 // with the first digit after it.
-void converti(std::string_view nome, std::string_view estensione,
-              std::int32_t ultimo_record) {
+void converti(std::string_view nome, std::string_view estensione, std::int32_t ultimo_record) {
   support::write_list(at(246), "Apertura riuscita");
   Coppia coppia;
   std::int32_t scritti = 0;
@@ -74,8 +73,8 @@ void converti(std::string_view nome, std::string_view estensione,
     while (p < fine) {
       const void* trovato = std::memchr(p, kSeparatore, static_cast<std::size_t>(fine - p));
       const auto* const tratto = trovato ? static_cast<const unsigned char*>(trovato) : fine;
-      const std::size_t n = decodifica_cifre(blocco.data(), p, static_cast<std::size_t>(tratto - p),
-                                             coppia);
+      const std::size_t n =
+          decodifica_cifre(blocco.data(), p, static_cast<std::size_t>(tratto - p), coppia);
       if (n > 0) {
         const auto records = static_cast<std::int32_t>(n);
         const std::int32_t fatti =
@@ -98,8 +97,7 @@ void converti(std::string_view nome, std::string_view estensione,
         support::write_list(at(279),
                             "Troppi file: il contatore supera 9999, decodifica interrotta");
         support::write_list(at(280), "Ha letto ",
-                            letto + static_cast<std::int32_t>(tratto - inizio),
-                            " caratteri.");
+                            letto + static_cast<std::int32_t>(tratto - inizio), " caratteri.");
         interrotto = true;
         break;
       }
@@ -120,8 +118,7 @@ void converti(std::string_view nome, std::string_view estensione,
 
 }  // namespace
 
-void decodifica(std::string_view nome, std::string_view estensione,
-                std::int32_t ultimo_record) {
+void decodifica(std::string_view nome, std::string_view estensione, std::int32_t ultimo_record) {
   constexpr LuoghiRicerca luoghi{at(234), at(238), at(242), at(293), at(294)};
   support::Text<256> trovato;
   if (cerca_nome(luoghi, "Digita il nome del file da decodificare", nome, trovato))

@@ -140,8 +140,7 @@ std::size_t decodifica_cifre_semplice(char* dest, const unsigned char* src, std:
   }
 }
 
-std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n,
-                             Coppia& coppia) {
+std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
 #if GLIFI_SSE2
   const __m128i alta_meta = _mm_set1_epi8(static_cast<char>(0xF0));
   const __m128i glifo = _mm_set1_epi8(static_cast<char>(kPrimaCifra));
@@ -163,8 +162,8 @@ std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n
     __m128i valori = _mm_and_si128(v, basso);
     const unsigned attesa = coppia.attesa ? 1u : 0u;
     if (attesa != 0)
-      valori = _mm_or_si128(_mm_slli_si128(valori, 1),
-                            _mm_cvtsi32_si128(static_cast<int>(coppia.alta)));
+      valori =
+          _mm_or_si128(_mm_slli_si128(valori, 1), _mm_cvtsi32_si128(static_cast<int>(coppia.alta)));
     // Each 16-bit lane holds a pair, first digit in its low byte.
     const __m128i byte = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(valori, 4), byte_basso),
                                       _mm_srli_epi16(valori, 8));

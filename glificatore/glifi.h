@@ -8,7 +8,7 @@
 
 namespace glificatore {
 
-inline constexpr std::size_t kCoppieRiga = 36;             // source bytes to a glyph line
+inline constexpr std::size_t kCoppieRiga = 36;                  // source bytes to a glyph line
 inline constexpr std::size_t kRigaGlifi = 2 * kCoppieRiga + 2;  // the line with its CR LF
 inline constexpr unsigned char kPrimaCifra = 0xC0;
 inline constexpr unsigned char kSeparatore = 0xD0;

@@ -105,13 +105,13 @@ inline void write_record(Loc at, Unit unit, std::int32_t record, std::string_vie
 
 // Reads `count` records from `record` on into `bytes`, which holds count
 // times the record length.
-std::int32_t read_records(Loc at, Unit unit, std::int32_t record, std::int32_t count, char* bytes,
-                          Status& status);
+[[nodiscard]] std::int32_t read_records(Loc at, Unit unit, std::int32_t record, std::int32_t count,
+                                        char* bytes, Status& status);
 
 // Writes `count` whole records from `record` on, taken from `bytes`, which
 // holds count times the record length.
-std::int32_t write_records(Loc at, Unit unit, std::int32_t record, std::int32_t count,
-                           const char* bytes, Status& status);
+[[nodiscard]] std::int32_t write_records(Loc at, Unit unit, std::int32_t record, std::int32_t count,
+                                         const char* bytes, Status& status);
 
 // The non-template core of a list write to a unit (6 is the console).
 void write_list_items(Loc at, Unit unit, std::span<const Item> items);

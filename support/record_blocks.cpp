@@ -104,7 +104,8 @@ std::int32_t write_records(Loc at, Unit unit, std::int32_t record, std::int32_t 
       // those that follow the pending bytes and still fit.
       const std::int64_t at_byte = std::int64_t{record + done - 1} * f->record_length - f->window;
       if (at_byte == static_cast<std::int64_t>(f->filled)) {
-        const std::size_t fit = std::min<std::size_t>(count - done, (kFileBuffer - f->filled) / length);
+        const std::size_t fit =
+            std::min<std::size_t>(count - done, (kFileBuffer - f->filled) / length);
         if (fit > 0) {
           std::memcpy(f->buffer + f->filled, bytes + done * length, fit * length);
           f->filled += fit * length;

@@ -100,7 +100,8 @@ void codifica(std::string_view nome_dato, std::int32_t ultimo_record) {
 
 void apri_uscita(support::Loc at, std::string_view nome, std::string_view estensione,
                  const support::Text<4>& suffisso) {
-  support::open(at, kUscita, std::string(nome) + std::string(estensione) + std::string(suffisso.view()),
+  support::open(at, kUscita,
+                std::string(nome) + std::string(estensione) + std::string(suffisso.view()),
                 {support::OpenStatus::replace, support::Action::write, true, 1});
 }
 
@@ -232,11 +233,15 @@ TEST(CodecBlocchi, EncoderDoesWhatTheByteByByteEncoderDid) {
     std::size_t lunghezza;
     std::int32_t ultimo;
   } casi[] = {
-      {0, glificatore::kUltimoRecord},     {35, glificatore::kUltimoRecord},
+      {0, glificatore::kUltimoRecord},
+      {35, glificatore::kUltimoRecord},
       {7968, glificatore::kUltimoRecord},  // the closing hands the first buffer over
-      {36, glificatore::kUltimoRecord},    {8191, glificatore::kUltimoRecord},
-      {16385, glificatore::kUltimoRecord}, {40000, glificatore::kUltimoRecord},
-      {20000, 20000},                      {20001, 16400},
+      {36, glificatore::kUltimoRecord},
+      {8191, glificatore::kUltimoRecord},
+      {16385, glificatore::kUltimoRecord},
+      {40000, glificatore::kUltimoRecord},
+      {20000, 20000},
+      {20001, 16400},
       {30000, 37},
   };
   for (const auto& c : casi) {
@@ -275,10 +280,14 @@ TEST(CodecBlocchi, DecoderDoesWhatTheByteByByteDecoderDid) {
     int separatori;  // in ten thousand bytes, about
     std::int32_t ultimo;
   } casi[] = {
-      {0, 0, glificatore::kUltimoRecord},      {1, 0, glificatore::kUltimoRecord},
-      {50, 500, glificatore::kUltimoRecord},   {17000, 0, glificatore::kUltimoRecord},
-      {90000, 0, glificatore::kUltimoRecord},  {90000, 4, glificatore::kUltimoRecord},
-      {20000, 0, 19999},                       {20000, 5, 16385},
+      {0, 0, glificatore::kUltimoRecord},
+      {1, 0, glificatore::kUltimoRecord},
+      {50, 500, glificatore::kUltimoRecord},
+      {17000, 0, glificatore::kUltimoRecord},
+      {90000, 0, glificatore::kUltimoRecord},
+      {90000, 4, glificatore::kUltimoRecord},
+      {20000, 0, 19999},
+      {20000, 5, 16385},
   };
   for (const auto& c : casi) {
     SCOPED_TRACE(std::to_string(c.lunghezza) + " bytes, bound " + std::to_string(c.ultimo));
@@ -295,8 +304,8 @@ TEST(CodecBlocchi, DecoderStopsAtTheSeparatorPastTheLastCounter) {
   std::string testo;
   for (int i = 0; i < 7660; ++i) testo += "\xC4\xC1\xD0";
   const e2e::Outcome atteso =
-      esegui([] { modello::decodifica("dati.txt", ".x", glificatore::kUltimoRecord); },
-             "dati.txt", testo, {});
+      esegui([] { modello::decodifica("dati.txt", ".x", glificatore::kUltimoRecord); }, "dati.txt",
+             testo, {});
   const e2e::Outcome visto =
       esegui([] { glificatore::decodifica("dati.txt", ".x", glificatore::kUltimoRecord); },
              "dati.txt", testo, {});

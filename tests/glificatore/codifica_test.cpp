@@ -184,11 +184,12 @@ TEST(Codifica, AFullDiskDuringTheClosingIsReported) {
   setup.links["dati.bin.txt"] = "/dev/full";
   setup.stdin_bytes = dialogo::kManualeCodifica + "dati.bin\n\n";
   const e2e::Outcome r = e2e::run_program("glificatore", setup);
-  EXPECT_EQ(r.out, dialogo::avvio_codifica() +
-                       righe({" Cerco dati.bin", " Apertura riuscita", " Ha letto  7968  caratteri.",
-                              " Errore scrittura a  8193  avendo letto  7968",
-                              " Chiusura riuscita di dati.bin.txt"}) +
-                       dialogo::kFine);
+  EXPECT_EQ(r.out,
+            dialogo::avvio_codifica() +
+                righe({" Cerco dati.bin", " Apertura riuscita", " Ha letto  7968  caratteri.",
+                       " Errore scrittura a  8193  avendo letto  7968",
+                       " Chiusura riuscita di dati.bin.txt"}) +
+                dialogo::kFine);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files.size(), 1u);

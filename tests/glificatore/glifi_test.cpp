@@ -57,8 +57,8 @@ TEST(Glifi, LinesMatchTheModelOnBothPaths) {
     for (const bool semplice : {false, true}) {
       SCOPED_TRACE(std::to_string(righe) + (semplice ? " lines, portable" : " lines"));
       std::string testo(righe * glificatore::kRigaGlifi, '?');
-      (semplice ? glificatore::codifica_righe_semplice
-                : glificatore::codifica_righe)(testo.data(), sorgente.data(), righe);
+      (semplice ? glificatore::codifica_righe_semplice : glificatore::codifica_righe)(
+          testo.data(), sorgente.data(), righe);
       EXPECT_EQ(testo, atteso);
     }
   }
@@ -112,8 +112,8 @@ TEST(Glifi, DigitsMatchTheModelOnBothPaths) {
       // any write past it.
       std::vector<char> uscita(n / 2 + 2);
       const std::size_t fatti =
-          (semplice ? glificatore::decodifica_cifre_semplice
-                    : glificatore::decodifica_cifre)(uscita.data(), testo.data(), n, coppia);
+          (semplice ? glificatore::decodifica_cifre_semplice : glificatore::decodifica_cifre)(
+              uscita.data(), testo.data(), n, coppia);
       ASSERT_EQ(std::string(uscita.data(), fatti), atteso);
       ASSERT_EQ(coppia.attesa, attesa.attesa);
       if (coppia.attesa) {

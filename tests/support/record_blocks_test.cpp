@@ -156,9 +156,9 @@ void play(const Scenario& s, bool blocks, const fault::Plan& plan) {
   std::ofstream("esiti", std::ios::binary) << esiti.str();
   support::close(at(4), kIn);
   support::close(at(5), kOut);
-  std::ofstream("chiusi", std::ios::binary) << "read_at " << fault::calls(Call::read_at)
-                                            << " write_at " << fault::calls(Call::write_at)
-                                            << " fired " << fault::fired() << "\n";
+  std::ofstream("chiusi", std::ios::binary)
+      << "read_at " << fault::calls(Call::read_at) << " write_at " << fault::calls(Call::write_at)
+      << " fired " << fault::fired() << "\n";
 }
 
 e2e::Outcome run(const Scenario& s, bool blocks, const fault::Plan& plan) {
