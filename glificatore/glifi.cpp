@@ -57,6 +57,26 @@ inline std::size_t cifre_semplici(char* dest, std::size_t w, const unsigned char
   return w;
 }
 
+// The end of one step of the run-at-a-time decoders below, which pair the
+// run of `k` digits at the front of a window of kLarghezza bytes at src[i]
+// in one go: counts the pairs made, keeps the digit left waiting, and moves
+// `i` to the next digit after the bytes that end the run. `cifre` has kBit
+// bits a byte, the lowest set for each digit of the window.
+template <unsigned kLarghezza, unsigned kBit, class Maschera>
+inline void dopo_la_serie(const unsigned char* src, std::size_t& i, std::size_t& w, unsigned k,
+                          Maschera cifre, Coppia& coppia) {
+  const unsigned lunghezza = k + (coppia.attesa ? 1u : 0u);
+  w += lunghezza / 2;
+  coppia.attesa = (lunghezza & 1u) != 0;
+  if (coppia.attesa && k > 0) coppia.alta = src[i + k - 1] & 15u;
+  if (k == kLarghezza) {
+    i += kLarghezza;
+    return;
+  }
+  const Maschera dopo = cifre >> (kBit * k);  // the digits after the run's end
+  i += dopo != 0 ? k + static_cast<unsigned>(std::countr_zero(dopo)) / kBit : kLarghezza;
+}
+
 #if GLIFI_SSE2
 // The pairs of 16 source bytes: 32 glyph bytes.
 inline void coppie16(char* dest, const unsigned char* src) {
@@ -116,8 +136,7 @@ std::size_t decodifica_cifre_semplice(char* dest, const unsigned char* src, std:
       const std::uint64_t cifre = ~altre & (0x80 * kOgni);
       const unsigned k = altre != 0 ? static_cast<unsigned>(std::countr_zero(altre)) / 8 : 8u;
       std::uint64_t valori = x & (0x0F * kOgni);
-      const unsigned attesa = coppia.attesa ? 1u : 0u;
-      if (attesa != 0) valori = valori << 8 | coppia.alta;
+      if (coppia.attesa) valori = valori << 8 | coppia.alta;
       // Each 16-bit lane holds a pair, first digit in its low byte; the four
       // results are then gathered into the low four bytes.
       std::uint64_t byte = (valori & kCifraPari) << 4 | (valori >> 8 & kCifraPari);
@@ -125,16 +144,7 @@ std::size_t decodifica_cifre_semplice(char* dest, const unsigned char* src, std:
       byte = (byte | byte >> 16) & 0xFFFFFFFFu;
       const auto quattro = static_cast<std::uint32_t>(byte);
       std::memcpy(dest + w, &quattro, 4);
-      const unsigned lunghezza = k + attesa;
-      w += lunghezza / 2;
-      coppia.attesa = (lunghezza & 1u) != 0;
-      if (coppia.attesa && k > 0) coppia.alta = src[i + k - 1] & 15u;
-      if (k == 8) {
-        i += 8;
-        continue;
-      }
-      const std::uint64_t dopo = cifre >> (8 * k);
-      i += dopo != 0 ? k + static_cast<unsigned>(std::countr_zero(dopo)) / 8 : 8u;
+      dopo_la_serie<8, 8>(src, i, w, k, cifre, coppia);
     }
     return cifre_semplici(dest, w, src + i, n - i, coppia);
   }
@@ -160,24 +170,14 @@ std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n
     const unsigned altre = ~cifre & 0xFFFFu;
     const unsigned k = altre != 0 ? static_cast<unsigned>(std::countr_zero(altre)) : 16u;
     __m128i valori = _mm_and_si128(v, basso);
-    const unsigned attesa = coppia.attesa ? 1u : 0u;
-    if (attesa != 0)
+    if (coppia.attesa)
       valori =
           _mm_or_si128(_mm_slli_si128(valori, 1), _mm_cvtsi32_si128(static_cast<int>(coppia.alta)));
     // Each 16-bit lane holds a pair, first digit in its low byte.
     const __m128i byte = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(valori, 4), byte_basso),
                                       _mm_srli_epi16(valori, 8));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dest + w), _mm_packus_epi16(byte, byte));
-    const unsigned lunghezza = k + attesa;
-    w += lunghezza / 2;
-    coppia.attesa = (lunghezza & 1u) != 0;
-    if (coppia.attesa && k > 0) coppia.alta = src[i + k - 1] & 15u;
-    if (k == 16) {
-      i += 16;
-      continue;
-    }
-    const unsigned dopo = cifre >> k;  // the digits after the run's end
-    i += dopo != 0 ? k + static_cast<unsigned>(std::countr_zero(dopo)) : 16u;
+    dopo_la_serie<16, 1>(src, i, w, k, cifre, coppia);
   }
   return cifre_semplici(dest, w, src + i, n - i, coppia);
 #else

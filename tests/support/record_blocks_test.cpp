@@ -7,11 +7,9 @@
 // the diagnostic, the exit status and the calls reaching the system must all
 // be the same.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "file_fixture.h"
 #include "run_program.h"
 #include "support/files.h"
 #include "support/os/fault_seam.h"
@@ -206,23 +205,12 @@ TEST(RecordBlocks, DoWhatTheSameRecordsOneByOneDoUnderEveryRefusal) {
 
 // The count of records done and the status of the first that fails, in
 // plain cases that a reader can check by eye.
-class RecordBlocksPlain : public ::testing::Test {
+class RecordBlocksPlain : public testing_support::InFolder {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "qf-blocks-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-  }
   void TearDown() override {
     fault::disarm();
-    support::close(at(9), kIn);
-    support::close(at(9), kOut);
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(folder_);
+    InFolder::TearDown();
   }
-  std::filesystem::path home_, folder_;
 };
 
 TEST_F(RecordBlocksPlain, ReadsStopAtTheFirstRecordPastTheEnd) {
