@@ -39,7 +39,7 @@ std::int32_t letto_del_record(std::int32_t record) {
 
 // Turns source bytes into glyph records and writes them, a block at a time,
 // keeping the place in the current line across calls. The file layer writes
-// a block exactly as the same records one by one, so the records numbers and
+// a block exactly as the same records one by one, so the record numbers and
 // the failing record are those of a byte-by-byte copy.
 class Scrittore {
  public:
