@@ -1,72 +1,107 @@
 #!/usr/bin/env bash
-# Whole-program speed of glificatore: encodes and then decodes a random file
-# through the real program, driven by a pilot file, and in the same run times
-# base64, base64 -d and cat on the same file. Prints MB/s of source bytes,
-# the ratios against base64 encoding, and the peak resident size of the
-# codec's runs next to that of a 1 MB round trip.
+# Whole-program speed of glificatore against base64, side by side in one run.
+# On the same random file, in the same folder: glificatore encodes it and
+# decodes the result through pilot files; base64 encodes it, base64 -d decodes
+# that, cat copies it. Every output goes to a file in the folder, on the same
+# file system, for every side alike. Each round runs every side once, in
+# turn, and the rounds are repeated; the medians are reported.
 #
-#   bench/glificatore_velocita.sh [build folder] [megabytes]
+# Page cache: the inputs are read once before the rounds, so every side reads
+# from memory (warm), and pending writes are flushed with sync before each
+# timed command, so no side pays for the writeback of another's output.
+#
+# Prints, for elapsed and processor time (user plus system) each, MB/s of
+# source bytes and the ratio to base64 encoding, then the targets' ratios,
+# then the peak resident sizes of the codec on this file and on a 1 MB file.
+#
+#   bench/glificatore_velocita.sh [build folder] [megabytes] [rounds]
 set -euo pipefail
-build="$(cd "${1:-build-release}" && pwd)"
+build="$(cd "${1:-build}" && pwd)"
 mb="${2:-100}"
+rounds="${3:-5}"
 bin="$build/bin/glificatore"
 [ -x "$bin" ] || { echo "no program at $bin" >&2; exit 1; }
-work="$(mktemp -d)"
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 2; }
+[ "$rounds" -ge 3 ] || { echo "at least 3 rounds" >&2; exit 2; }
+# The folder is beside the build, so that every side writes to the same disk
+# the project lives on (not to a memory file system that /tmp may be).
+work="$(mktemp -d "$build/velocita.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 now() { date +%s%N; }
-# Runs a command and prints its elapsed nanoseconds. Its processor time
-# (user plus system, seconds) and peak resident size (kB) go to the file named
-# by $rss; the machine may be shared, so both clocks are reported.
+# timed NAME COMMAND...: runs the command after a sync, appends its elapsed
+# nanoseconds, its processor nanoseconds and its peak resident kB to the
+# files NAME.ns, NAME.cpu and NAME.kb.
 timed() {
-  local t0 t1
+  local name="$1" t0 t1
+  shift
+  sync
   t0=$(now)
-  /usr/bin/time -f "%U %S %M" -o "$rss" "$@"
+  /usr/bin/time -f "%U %S %M" -o time.out "$@"
   t1=$(now)
-  echo $((t1 - t0))
+  echo $((t1 - t0)) >>"$name.ns"
+  awk '{ printf "%.0f\n", ($1 + $2) * 1e9 }' time.out >>"$name.cpu"
+  awk '{ print $3 }' time.out >>"$name.kb"
 }
-rss="$work/rss"
-cpu() { awk '{ printf "%.0f", ($1 + $2) * 1e9 }' "$rss"; }
-peak() { awk '{ print $3 }' "$rss"; }
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# One encoding and one decoding of dati.bin; sets enc_ns, dec_ns, enc_kb, dec_kb.
+printf '1\n"dati.bin"\n' >encode.ini
+printf '0\n"dati.bin.txt" ".bin"\n' >decode.ini
+
+# One encoding and one decoding of dati.bin through the program.
 round_trip() {
-  rm -f glificatoreini.txt glificatoreinu.txt dati.bin.txt dati.bin.txt.bin2345
-  printf '1\n"dati.bin"\n' > glificatoreini.txt
-  enc_ns=$(timed sh -c "printf '1\n5\n\n' | '$bin' > enc.out")
-  enc_kb=$(peak); enc_cpu=$(cpu)
+  rm -f dati.bin.txt dati.bin.txt.bin2345
+  cp encode.ini glificatoreini.txt
+  timed "$1-enc" sh -c "printf '1\n5\n\n' | '$bin' > enc.out"
   rm glificatoreini.txt
-  printf '0\n"dati.bin.txt" ".bin"\n' > glificatoreinu.txt
-  dec_ns=$(timed sh -c "printf '5\n\n' | '$bin' > dec.out")
-  dec_kb=$(peak); dec_cpu=$(cpu)
+  cp decode.ini glificatoreinu.txt
+  timed "$1-dec" sh -c "printf '5\n\n' | '$bin' > dec.out"
+  rm glificatoreinu.txt
   cmp -s dati.bin dati.bin.txt.bin2345 || { echo "round trip differs" >&2; exit 1; }
 }
 
-head -c $((1 << 20)) /dev/urandom > dati.bin
-round_trip
-small_enc_kb=$enc_kb
-small_dec_kb=$dec_kb
+head -c $((1 << 20)) /dev/urandom >dati.bin
+round_trip small
 
-head -c $((mb << 20)) /dev/urandom > dati.bin
-round_trip
-b64_ns=$(timed sh -c "base64 dati.bin > dati.b64"); b64_cpu=$(cpu)
-b64d_ns=$(timed sh -c "base64 -d dati.b64 > dati.back"); b64d_cpu=$(cpu)
-cat_ns=$(timed sh -c "cat dati.bin > dati.copy"); cat_cpu=$(cpu)
+head -c $((mb << 20)) /dev/urandom >dati.bin
+base64 dati.bin >dati.b64
+cat dati.bin dati.b64 >/dev/null # warm: both inputs in the page cache
+for _ in $(seq "$rounds"); do
+  round_trip codec
+  rm -f dati.b64.out dati.back dati.copy
+  timed b64 sh -c "base64 dati.bin > dati.b64.out"
+  timed b64d sh -c "base64 -d dati.b64 > dati.back"
+  timed cat sh -c "cat dati.bin > dati.copy"
+  cmp -s dati.bin dati.back || { echo "base64 round trip differs" >&2; exit 1; }
+done
 
 bytes=$((mb << 20))
 rate() { awk -v b="$bytes" -v ns="$1" 'BEGIN { printf "%8.1f", b / 1048576 / (ns / 1e9) }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%5.2f", b / a }'; }
 
-echo "source: $mb MB of random bytes; MB/s of source bytes; ratio = speed / base64 encoding speed"
-echo "                    elapsed time           processor time"
+echo "source: $mb MB of random bytes; medians of $rounds rounds; MB/s of source bytes"
+echo "ratio = speed / speed of base64 encoding"
+echo "                        elapsed time              processor time"
 line() {
-  printf '%-18s %s MB/s  ratio %s    %s MB/s  ratio %s\n' "$1" "$(rate "$2")" "$(ratio "$2" "$b64_ns")" \
-    "$(rate "$3")" "$(ratio "$3" "$b64_cpu")"
+  local ns cpu
+  ns=$(median "$2.ns")
+  cpu=$(median "$2.cpu")
+  printf '%-20s %s MB/s  ratio %s    %s MB/s  ratio %s\n' "$1" "$(rate "$ns")" \
+    "$(ratio "$ns" "$(median b64.ns)")" "$(rate "$cpu")" "$(ratio "$cpu" "$(median b64.cpu)")"
 }
-line "glificatore encode" "$enc_ns" "$enc_cpu"
-line "glificatore decode" "$dec_ns" "$dec_cpu"
-line "base64" "$b64_ns" "$b64_cpu"
-line "base64 -d" "$b64d_ns" "$b64d_cpu"
-line "cat" "$cat_ns" "$cat_cpu"
-echo "peak resident size, kB: encode $enc_kb (1 MB: $small_enc_kb), decode $dec_kb (1 MB: $small_dec_kb)"
+line "glificatore encode" codec-enc
+line "glificatore decode" codec-dec
+line "base64" b64
+line "base64 -d" b64d
+line "cat" cat
+echo "targets                 elapsed   processor"
+target() {
+  printf '%-22s %6s    %6s   (at least %s)\n' "$1" "$(ratio "$(median "$2.ns")" "$(median "$3.ns")")" \
+    "$(ratio "$(median "$2.cpu")" "$(median "$3.cpu")")" "$4"
+}
+target "encode / base64" codec-enc b64 1.5
+target "decode / base64" codec-dec b64 1.0
+target "decode / base64 -d" codec-dec b64d 2.0
+echo "peak resident size, kB: encode $(median codec-enc.kb) (1 MB: $(median small-enc.kb))," \
+  "decode $(median codec-dec.kb) (1 MB: $(median small-dec.kb))"

@@ -1,10 +1,15 @@
 #include "glificatore/codifica.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "glificatore/cerca_nome.h"
+#include "glificatore/glifi.h"
 #include "support/files.h"
 #include "support/line_out.h"
 #include "support/text.h"
@@ -16,21 +21,82 @@ namespace {
 constexpr support::SourceUnit at{"glificatore"};
 constexpr support::Unit kSorgente{12};
 constexpr support::Unit kBersaglio{13};
-constexpr std::int32_t kCoppieRiga = 36;
+// The records of the glyph lines start after "<!", "--" and CR LF.
+constexpr std::int32_t kPrimoRecordCoppie = 4;
+constexpr auto kRecordRiga = static_cast<std::int32_t>(kCoppieRiga) + 1;  // 36 pairs and CR LF
+// Source bytes encoded into one block of records handed to the file layer.
+constexpr std::size_t kRigheBlocco = 128;
 
-// The glyph pair of every byte value: 0xC0 + (b div 16), then 0xC0 + (b mod 16).
-// Taken from a table so that each record is handed over without being built.
-constexpr auto kCoppie = [] {
-  std::array<std::array<char, 2>, 256> coppie{};
-  for (unsigned b = 0; b < 256; ++b) {
-    coppie[b][0] = static_cast<char>(0xC0 + b / 16);
-    coppie[b][1] = static_cast<char>(0xC0 + b % 16);
+// The source byte whose encoding a glyph record carries: the byte of a pair,
+// or for a line end the last byte of its line.
+std::int32_t letto_del_record(std::int32_t record) {
+  const std::int32_t dopo = record - kPrimoRecordCoppie;
+  const std::int32_t riga = dopo / kRecordRiga;
+  const std::int32_t posto = dopo % kRecordRiga;
+  return riga * static_cast<std::int32_t>(kCoppieRiga) +
+         std::min(posto + 1, static_cast<std::int32_t>(kCoppieRiga));
+}
+
+// Turns source bytes into glyph records and writes them, a block at a time,
+// keeping the place in the current line across calls. The file layer writes
+// a block exactly as the same records one by one, so the record numbers and
+// the failing record are those of a byte-by-byte copy.
+class Scrittore {
+ public:
+  // The last record written so far.
+  [[nodiscard]] std::int32_t record() const { return record_; }
+
+  // Encodes `n` bytes; false, with "Errore scrittura a " written, when a
+  // record write fails. record() is then the record that failed.
+  bool scrivi(const unsigned char* src, std::size_t n) {
+    while (n > 0) {
+      std::size_t usati = 0;
+      char* d = blocco_.data();
+      if (colonna_ > 0 || n < kCoppieRiga) {
+        // The rest of a started line, or a line that the source leaves short.
+        usati = std::min(n, kCoppieRiga - colonna_);
+        codifica_coppie(d, src, usati);
+        d += 2 * usati;
+        colonna_ += usati;
+        if (colonna_ == kCoppieRiga) {
+          d[0] = '\r';
+          d[1] = '\n';
+          d += 2;
+          colonna_ = 0;
+        }
+      } else {
+        const std::size_t righe = std::min(n / kCoppieRiga, kRigheBlocco);
+        usati = righe * kCoppieRiga;
+        codifica_righe(d, src, righe);
+        d += righe * kRigaGlifi;
+      }
+      src += usati;
+      n -= usati;
+      const auto records = static_cast<std::int32_t>((d - blocco_.data()) / 2);
+      support::Status stato;
+      const std::int32_t fatti =
+          support::write_records(at(172), kBersaglio, record_ + 1, records, blocco_.data(), stato);
+      record_ += fatti;
+      if (!stato.ok()) {
+        ++record_;
+        support::write_list(at(174), "Errore scrittura a ", record_, " avendo letto ",
+                            letto_del_record(record_));
+        return false;
+      }
+    }
+    return true;
   }
-  return coppie;
-}();
 
-// Copies the source byte after byte into glyph pairs, one record operation per
-// byte; the file layer's buffers keep this from costing a system call each.
+ private:
+  std::int32_t record_ = kPrimoRecordCoppie - 1;
+  std::size_t colonna_ = 0;  // pairs already in the current line
+  std::array<char, kRigheBlocco * kRigaGlifi> blocco_;
+};
+
+// Copies the source into glyph pairs. The source is taken straight from the
+// file layer's buffer, a buffer's worth of one-byte records at a time, and
+// the pairs go back to it in blocks of records: the same records, with the
+// same numbers and statuses, as one transfer per byte.
 void converti(std::string_view nome, std::int32_t ultimo_record) {
   support::write_list(at(157), "Apertura riuscita");
   support::open(at(159), kSorgente, nome,
@@ -45,42 +111,45 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
   support::write_record(at(162), kBersaglio, 1, "<!", stato);
   support::write_record(at(163), kBersaglio, 2, "--", stato);
   support::write_record(at(164), kBersaglio, 3, "\r\n", stato);
-  std::int32_t record = 3;
-  std::int32_t coppie = 0;
 
-  support::Text<1> byte;
-  std::int32_t letto = 1;
-  for (; letto <= ultimo_record; ++letto) {
-    support::read_record(at(167), kSorgente, letto, byte, stato);
+  Scrittore scrittore;
+  std::int32_t letto = 1;  // the next source record
+  bool interrotto = false;
+  bool scrittura_fallita = false;
+  while (letto <= ultimo_record) {
+    const std::span<const char> sorgente =
+        support::read_records_in_place(at(167), kSorgente, letto, ultimo_record - letto + 1, stato);
     if (!stato.ok()) {
       support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
+      interrotto = true;
       break;
     }
-    const auto& coppia = kCoppie[static_cast<unsigned char>(byte[0])];
-    ++record;
-    support::write_record(at(172), kBersaglio, record, {coppia.data(), 2}, stato);
-    if (!stato.ok()) {
-      support::write_list(at(174), "Errore scrittura a ", record, " avendo letto ", letto);
+    if (!scrittore.scrivi(reinterpret_cast<const unsigned char*>(sorgente.data()),
+                          sorgente.size())) {
+      interrotto = true;
+      scrittura_fallita = true;
       break;
     }
-    if (++coppie >= kCoppieRiga) {
-      coppie = 0;
-      ++record;
-      support::write_record(at(178), kBersaglio, record, "\r\n", stato);
-      if (!stato.ok()) {
-        support::write_list(at(180), "Errore scrittura a ", record, " avendo letto ", letto);
-        break;
-      }
-    }
+    letto += static_cast<std::int32_t>(sorgente.size());
   }
-  if (letto > ultimo_record) avvisa_se_troncato(at(183), kSorgente, ultimo_record);
+  if (!interrotto) avvisa_se_troncato(at(183), kSorgente, ultimo_record);
   support::close(at(184), kSorgente);
 
   // The closing is written even after a failed write, at the next record
-  // numbers; its status results are not looked at.
-  support::write_record(at(185), kBersaglio, ++record, "\r\n", stato);
-  support::write_record(at(186), kBersaglio, ++record, "--", stato);
-  support::write_record(at(187), kBersaglio, ++record, "> ", stato);
+  // numbers. One of its writes can hand a full buffer over: if that is
+  // refused, and no failed write has been reported yet, the user is told as
+  // for any other record, instead of the lost bytes passing for written.
+  std::int32_t record = scrittore.record();
+  bool detto = scrittura_fallita;
+  const support::Loc luoghi[] = {at(185), at(186), at(187)};
+  const std::string_view chiusura[] = {"\r\n", "--", "> "};
+  for (int i = 0; i < 3; ++i) {
+    support::write_record(luoghi[i], kBersaglio, ++record, chiusura[i], stato);
+    if (!stato.ok() && !detto) {
+      support::write_list(luoghi[i], "Errore scrittura a ", record, " avendo letto ", letto - 1);
+      detto = true;
+    }
+  }
   support::close(at(188), kBersaglio);
   support::write_list(at(189), "Chiusura riuscita di ", nome, ".txt");
 }

@@ -1,9 +1,14 @@
 #include "glificatore/decodifica.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 
 #include "glificatore/cerca_nome.h"
+#include "glificatore/glifi.h"
 #include "support/files.h"
 #include "support/line_out.h"
 #include "support/text.h"
@@ -18,9 +23,8 @@ constexpr support::Unit kUscita{13};
 constexpr std::int32_t kPrimaSezione = 2345;
 // The counter suffix has four columns: past this the name would get "****".
 constexpr std::int32_t kUltimaSezione = 9999;
-constexpr unsigned kPrimaCifra = 0xC0;
-constexpr unsigned kUltimaCifra = 0xCF;
-constexpr unsigned kSeparatore = 0xD0;
+// Output bytes decoded from one stretch of input before they are written.
+constexpr std::size_t kBlocco = support::kFileBuffer / 2 + 2;
 
 void apri_uscita(support::Loc at, std::string_view nome, std::string_view estensione,
                  const support::Text<4>& suffisso) {
@@ -31,14 +35,16 @@ void apri_uscita(support::Loc at, std::string_view nome, std::string_view estens
                 {support::OpenStatus::replace, support::Action::write, true, 1});
 }
 
-// Reads the input byte after byte, one record operation per byte. The pairing
+// Decodes the input taken straight from the file layer's buffer, a buffer's
+// worth of one-byte records at a time. The digits between two separators
+// become one block of output records, written before the separator is acted
+// on, so the files are opened, written and closed in the same order, with the
+// same record numbers and statuses, as by one transfer per byte. The pairing
 // of digits runs across separators, so a digit left waiting before one pairs
 // with the first digit after it.
-void converti(std::string_view nome, std::string_view estensione,
-              std::int32_t ultimo_record) {
+void converti(std::string_view nome, std::string_view estensione, std::int32_t ultimo_record) {
   support::write_list(at(246), "Apertura riuscita");
-  std::int32_t fase = 1;
-  std::int32_t alta = 0;
+  Coppia coppia;
   std::int32_t scritti = 0;
   std::int32_t sezione = kPrimaSezione;
   support::Text<4> suffisso;
@@ -50,30 +56,38 @@ void converti(std::string_view nome, std::string_view estensione,
   apri_uscita(at(254), nome, estensione, suffisso);
 
   support::Status stato;
-  support::Text<1> byte;
-  std::int32_t letto = 1;
-  for (; letto <= ultimo_record; ++letto) {
-    support::read_record(at(257), kIngresso, letto, byte, stato);
+  std::array<char, kBlocco> blocco;
+  std::int32_t letto = 1;  // the next input record
+  bool interrotto = false;
+  while (!interrotto && letto <= ultimo_record) {
+    const std::span<const char> ingresso =
+        support::read_records_in_place(at(257), kIngresso, letto, ultimo_record - letto + 1, stato);
     if (!stato.ok()) {
       support::write_list(at(259), "Ha letto ", letto - 1, " caratteri.");
+      interrotto = true;
       break;
     }
-    const unsigned k = static_cast<unsigned char>(byte[0]);
-    if (k >= kPrimaCifra && k <= kUltimaCifra) {
-      const auto cifra = static_cast<std::int32_t>(k - kPrimaCifra);
-      fase = -fase;
-      if (fase < 0) {
-        alta = cifra;
-        continue;
+    const auto* const inizio = reinterpret_cast<const unsigned char*>(ingresso.data());
+    const auto* const fine = inizio + ingresso.size();
+    const auto* p = inizio;
+    while (p < fine) {
+      const void* trovato = std::memchr(p, kSeparatore, static_cast<std::size_t>(fine - p));
+      const auto* const tratto = trovato ? static_cast<const unsigned char*>(trovato) : fine;
+      const std::size_t n =
+          decodifica_cifre(blocco.data(), p, static_cast<std::size_t>(tratto - p), coppia);
+      if (n > 0) {
+        const auto records = static_cast<std::int32_t>(n);
+        const std::int32_t fatti =
+            support::write_records(at(267), kUscita, scritti + 1, records, blocco.data(), stato);
+        scritti += fatti;
+        if (!stato.ok()) {
+          support::write_list(at(269), "Errore scrittura al carattere ", scritti + 1);
+          interrotto = true;
+          break;
+        }
       }
-      const char uscita = static_cast<char>(16 * alta + cifra);
-      ++scritti;
-      support::write_record(at(267), kUscita, scritti, {&uscita, 1}, stato);
-      if (!stato.ok()) {
-        support::write_list(at(269), "Errore scrittura al carattere ", scritti);
-        break;
-      }
-    } else if (k == kSeparatore) {
+      if (tratto == fine) break;
+      // A separator: the current output is done, the next one starts.
       support::close(at(277), kUscita);
       ++sezione;
       if (sezione > kUltimaSezione) {
@@ -82,16 +96,20 @@ void converti(std::string_view nome, std::string_view estensione,
         // of the input, keeping the last counter in the closing line.
         support::write_list(at(279),
                             "Troppi file: il contatore supera 9999, decodifica interrotta");
-        support::write_list(at(280), "Ha letto ", letto, " caratteri.");
+        support::write_list(at(280), "Ha letto ",
+                            letto + static_cast<std::int32_t>(tratto - inizio), " caratteri.");
+        interrotto = true;
         break;
       }
       support::write_list(at(281), "Apre il file ", sezione);
       support::convert_i4(suffisso, sezione);
       apri_uscita(at(283), nome, estensione, suffisso);
       scritti = 0;
+      p = tratto + 1;
     }
+    if (!interrotto) letto += static_cast<std::int32_t>(ingresso.size());
   }
-  if (letto > ultimo_record) avvisa_se_troncato(at(287), kIngresso, ultimo_record);
+  if (!interrotto) avvisa_se_troncato(at(287), kIngresso, ultimo_record);
   support::close(at(288), kIngresso);
   support::close(at(289), kUscita);
   support::write_list(at(290), "Chiusura riuscita file con estensione ", estensione,
@@ -100,8 +118,7 @@ void converti(std::string_view nome, std::string_view estensione,
 
 }  // namespace
 
-void decodifica(std::string_view nome, std::string_view estensione,
-                std::int32_t ultimo_record) {
+void decodifica(std::string_view nome, std::string_view estensione, std::int32_t ultimo_record) {
   constexpr LuoghiRicerca luoghi{at(234), at(238), at(242), at(293), at(294)};
   support::Text<256> trovato;
   if (cerca_nome(luoghi, "Digita il nome del file da decodificare", nome, trovato))

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "support/file_entry.h"
@@ -84,6 +85,33 @@ inline void write_record(Loc at, Unit unit, std::int32_t record, std::string_vie
   }
   write_record_bytes(at, unit, record, bytes, status);
 }
+
+// Block transfers: a run of consecutive records in one call, with exactly
+// the effect of transferring the same records one by one with the calls
+// above, in order: the same bytes in the same places, the buffer handed to
+// the system at the same record, and on a failure the status of the first
+// record that fails, with nothing after it transferred. Each returns the
+// number of records done before the failure (all of them on success).
+
+// Reads records `record`, `record` + 1, ... from the unit's buffer in place,
+// as many as it holds from there on and at most `most`, refilling it first
+// exactly as read_record does when record `record` is not in it. The bytes
+// stay valid until the next operation on the unit. On a failure the span is
+// empty and `status` holds the failure of record `record`. Units whose
+// records are wider than the buffer are read with read_records instead; this
+// call refuses them with kWrongAccess.
+[[nodiscard]] std::span<const char> read_records_in_place(Loc at, Unit unit, std::int32_t record,
+                                                          std::int32_t most, Status& status);
+
+// Reads `count` records from `record` on into `bytes`, which holds count
+// times the record length.
+[[nodiscard]] std::int32_t read_records(Loc at, Unit unit, std::int32_t record, std::int32_t count,
+                                        char* bytes, Status& status);
+
+// Writes `count` whole records from `record` on, taken from `bytes`, which
+// holds count times the record length.
+[[nodiscard]] std::int32_t write_records(Loc at, Unit unit, std::int32_t record, std::int32_t count,
+                                         const char* bytes, Status& status);
 
 // The non-template core of a list write to a unit (6 is the console).
 void write_list_items(Loc at, Unit unit, std::span<const Item> items);

@@ -158,20 +158,32 @@ TEST(Codifica, LooksForTheName) {
 TEST(Codifica, AFullDiskIsReportedAndTheClosingStillRuns) {
   // The target is a link to /dev/full: the records wait in the 16384-byte
   // buffer, and the write that hands the full buffer over is refused.
-  const std::string sorgente = dialogo::casuali(10000, 3);
-  e2e::Setup setup;
-  setup.files["dati.bin"] = sorgente;
-  setup.links["dati.bin.txt"] = "/dev/full";
-  setup.stdin_bytes = dialogo::kManualeCodifica + "dati.bin\n\n";
-  const e2e::Outcome r = e2e::run_program("glificatore", setup);
-  EXPECT_EQ(r.out, dialogo::avvio_codifica() +
-                       righe({" Cerco dati.bin", " Apertura riuscita",
-                              " Errore scrittura a  8193  avendo letto  7969",
-                              " Chiusura riuscita di dati.bin.txt"}) +
-                       dialogo::kFine);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.files.size(), 1u);
+  const struct {
+    const char* why;
+    std::size_t bytes;
+    std::string lines;
+  } cases[] = {
+      {"the record of byte 7969 hands the buffer over", 10000,
+       righe({" Errore scrittura a  8193  avendo letto  7969"})},
+      // 7968 source bytes fill the first buffer with their records exactly,
+      // so the closing's first record hands it over. Refused, that must be
+      // told as for any other record write, not pass for a good encoding.
+      {"the closing's first record hands the buffer over", 7968,
+       righe({" Ha letto  7968  caratteri.", " Errore scrittura a  8193  avendo letto  7968"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    e2e::Setup setup;
+    setup.files["dati.bin"] = dialogo::casuali(c.bytes, 3);
+    setup.links["dati.bin.txt"] = "/dev/full";
+    setup.stdin_bytes = dialogo::kManualeCodifica + "dati.bin\n\n";
+    const e2e::Outcome r = e2e::run_program("glificatore", setup);
+    EXPECT_EQ(r.out, dialogo::avvio_codifica() + righe({" Cerco dati.bin", " Apertura riuscita"}) +
+                         c.lines + righe({" Chiusura riuscita di dati.bin.txt"}) + dialogo::kFine);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.files.size(), 1u);
+  }
 }
 
 TEST(Codifica, ATargetThatCannotBeCreatedIsFatal) {
