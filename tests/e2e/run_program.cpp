@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -155,15 +156,23 @@ Outcome run(const std::function<void()>& in_child, const Setup& setup) {
 }  // namespace
 
 std::string program_path(std::string_view name) {
-  return (fs::path(QF_BIN_DIR) / std::string(name)).string();
+  const char* folder = std::getenv("QF_BIN_DIR_OVERRIDE");
+  const char* suffix = std::getenv("QF_PROGRAM_SUFFIX");
+  return (fs::path(folder && *folder ? folder : QF_BIN_DIR) /
+          (std::string(name) + (suffix ? suffix : "")))
+      .string();
 }
 
 Outcome run_program(std::string_view name, const Setup& setup) {
   const std::string path = program_path(name);
+  const char* wrapper = std::getenv("QF_PROGRAM_WRAPPER");
+  const std::string command = wrapper && *wrapper ? wrapper : path;
   return run(
-      [&path] {
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        execv(path.c_str(), argv);
+      [&path, &command] {
+        char* argv[] = {const_cast<char*>(command.c_str()), const_cast<char*>(path.c_str()),
+                        nullptr};
+        if (command == path) argv[1] = nullptr;
+        execv(command.c_str(), argv);
         _exit(127);
       },
       setup);
@@ -177,6 +186,39 @@ Outcome run_program(std::string_view name, std::string_view stdin_bytes) {
 
 Outcome run_in_child(const std::function<void()>& body, const Setup& setup) {
   return run(body, setup);
+}
+
+bool windows_target() {
+  const char* suffix = std::getenv("QF_PROGRAM_SUFFIX");
+  return suffix && std::string_view(suffix) == ".exe";
+}
+
+void make_stdin_refuse_reads() {
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
+  ::dup2(folder, 0);
+}
+
+int stdin_refusal_error() { return EISDIR; }
+
+// Stands for the platform's text of an error that the tests cannot compute.
+constexpr std::string_view kPlatformText = "<the platform's error text>";
+
+std::string os_text(int posix_error) {
+  return windows_target() ? std::string(kPlatformText) : std::strerror(posix_error);
+}
+
+std::string with_platform_text(const std::string& actual, const std::string& expected) {
+  const std::size_t at = expected.find(kPlatformText);
+  if (at == std::string::npos) return actual;
+  const std::string_view before(expected.data(), at);
+  const std::string_view after(expected.data() + at + kPlatformText.size(),
+                               expected.size() - at - kPlatformText.size());
+  if (actual.size() <= before.size() + after.size() || !actual.starts_with(before) ||
+      !actual.ends_with(after))
+    return actual;
+  const std::string_view text(actual.data() + before.size(),
+                              actual.size() - before.size() - after.size());
+  return text.find('\n') == std::string_view::npos ? expected : actual;
 }
 
 }  // namespace e2e
