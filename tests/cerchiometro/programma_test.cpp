@@ -207,6 +207,9 @@ TEST(Cerchiometro, MemoryThatCannotBeHadEndsTheRunInImposta) {
   // The sanitizer's shadow memory needs far more address space than any
   // limit that makes the vectors fail.
   if (kAddressSanitizer) GTEST_SKIP() << "not under AddressSanitizer";
+  if (e2e::windows_target())
+    GTEST_SKIP() << "the address-space limit is a POSIX resource limit (setrlimit); Windows has "
+                    "no limit a test can set for one process under Wine";
   // 100000075 elements: 400 MB a vector, more than the 1 GiB of address space
   // the run is given holds for six.
   e2e::Setup setup;

@@ -28,7 +28,7 @@ bool have_dev_full() { return std::filesystem::exists("/dev/full"); }
 // The diagnostic of a refusal by the system at `line` of `unit`, naming the file.
 std::string rifiuto(const char* unit, int line, const std::string& name, int error) {
   return "At line " + std::to_string(line) + " of file " + unit + " file: \"" + name + "\"\n" +
-         kTraceback + "Quernal runtime error: " + std::strerror(error) + "\n";
+         kTraceback + "Quernal runtime error: " + e2e::os_text(error) + "\n";
 }
 
 struct CasoCodec {
@@ -56,7 +56,7 @@ void run_cases(const CasoCodec* begin, const CasoCodec* end) {
     }
     const e2e::Outcome r = e2e::run_program("glificatore", setup);
     EXPECT_EQ(r.out, c->out);
-    EXPECT_EQ(r.err, c->err);
+    EXPECT_EQ(e2e::with_platform_text(r.err, c->err), c->err);
     EXPECT_EQ(r.status, c->status);
     EXPECT_EQ(r.signal, 0);
     EXPECT_FALSE(r.timed_out);
@@ -236,7 +236,7 @@ TEST(DiscoPieno, ThePiPage) {
   const Caso casi[] = {
       {"2001", rifiuto("cerchiometro", 217, "pi-cifre.htm", ENOSPC)},
       {"3500", "At line 79 of file cerchiometro (Unit 12 \"pi-cifre.htm\")\n" + kTraceback +
-                   "Quernal runtime error: " + std::strerror(ENOSPC) + "\n"},
+                   "Quernal runtime error: " + e2e::os_text(ENOSPC) + "\n"},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.count);
