@@ -156,6 +156,9 @@ TEST(Codifica, LooksForTheName) {
 }
 
 TEST(Codifica, AFullDiskIsReportedAndTheClosingStillRuns) {
+  if (e2e::windows_target())
+    GTEST_SKIP() << "Wine opens no POSIX device: /dev/full, the stand-in for a full disk, cannot "
+                    "be reached from a Windows program";
   // The target is a link to /dev/full: the records wait in the 16384-byte
   // buffer, and the write that hands the full buffer over is refused.
   const std::string sorgente = dialogo::casuali(10000, 3);

@@ -154,6 +154,9 @@ TEST(Decodifica, AnOutputThatCannotBeCreatedIsFatal) {
 }
 
 TEST(Decodifica, AFullDiskIsReportedAndTheClosingStillRuns) {
+  if (e2e::windows_target())
+    GTEST_SKIP() << "Wine opens no POSIX device: /dev/full, the stand-in for a full disk, cannot "
+                    "be reached from a Windows program";
   // Output bytes wait in the 16384-byte buffer; the write that hands the full
   // buffer over to /dev/full is refused, and decoding stops there.
   e2e::Setup setup;
