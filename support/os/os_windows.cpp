@@ -14,6 +14,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdlib>
 #include <string>
@@ -51,11 +52,40 @@ DWORD transfer_size(std::size_t size) {
   return static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
 }
 
-OVERLAPPED at_offset(std::int64_t offset) {
-  OVERLAPPED where{};
-  where.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset) & 0xFFFFFFFFu);
-  where.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-  return where;
+// Positioned transfers call the native transfer functions with the offset
+// and nothing to signal: ReadFile and WriteFile with an OVERLAPPED offset do
+// the same, but also offer each transfer to a completion port, which costs
+// Wine a round trip to its server every time and made the codec run at half
+// its speed there.
+extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, void* apc_routine,
+                                     void* apc_context, IO_STATUS_BLOCK* io, void* buffer,
+                                     ULONG length, LARGE_INTEGER* offset, ULONG* key);
+extern "C" NTSTATUS NTAPI NtWriteFile(HANDLE file, HANDLE event, void* apc_routine,
+                                      void* apc_context, IO_STATUS_BLOCK* io, const void* buffer,
+                                      ULONG length, LARGE_INTEGER* offset, ULONG* key);
+
+constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011L);
+
+// Bytes read at `offset` (0 at the end of the file), or the error number.
+Result read_at_once(HANDLE file, void* data, DWORD size, std::int64_t offset) {
+  IO_STATUS_BLOCK io{};
+  LARGE_INTEGER where{};
+  where.QuadPart = offset;
+  const NTSTATUS status =
+      NtReadFile(file, nullptr, nullptr, nullptr, &io, data, size, &where, nullptr);
+  if (status == kEndOfFile) return {0, 0};
+  if (status < 0) return {-1, static_cast<int>(::RtlNtStatusToDosError(status))};
+  return {static_cast<std::int64_t>(io.Information), 0};
+}
+
+Result write_at_once(HANDLE file, const void* data, DWORD size, std::int64_t offset) {
+  IO_STATUS_BLOCK io{};
+  LARGE_INTEGER where{};
+  where.QuadPart = offset;
+  const NTSTATUS status =
+      NtWriteFile(file, nullptr, nullptr, nullptr, &io, data, size, &where, nullptr);
+  if (status < 0) return {-1, static_cast<int>(::RtlNtStatusToDosError(status))};
+  return {static_cast<std::int64_t>(io.Information), 0};
 }
 
 bool is_console(HANDLE handle) {
@@ -91,7 +121,8 @@ std::string utf8(const wchar_t* text, int units) {
   if (units <= 0) return {};
   const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-  if (bytes > 0) ::WideCharToMultiByte(CP_UTF8, 0, text, units, out.data(), bytes, nullptr, nullptr);
+  if (bytes > 0)
+    ::WideCharToMultiByte(CP_UTF8, 0, text, units, out.data(), bytes, nullptr, nullptr);
   return out;
 }
 
@@ -150,8 +181,8 @@ UINT saved_output_code_page = 0;
 // Removes what the system's formatter leaves at the end of a message (line
 // ends, blanks, the closing full stop) and joins its lines into one.
 std::string one_line(std::string text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
-                           text.back() == '.'))
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
     text.pop_back();
   for (char& c : text)
     if (c == '\r' || c == '\n') c = ' ';
@@ -221,16 +252,12 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(data);
   while (done < size) {
-    OVERLAPPED where = at_offset(offset + static_cast<std::int64_t>(done));
-    DWORD got = 0;
-    if (!::ReadFile(from, bytes + done, transfer_size(step - done), &got, &where)) {
-      const int error = last_error();
-      if (error == ERROR_HANDLE_EOF) break;
-      return {-1, error};
-    }
+    const Result got = read_at_once(from, bytes + done, transfer_size(step - done),
+                                    offset + static_cast<std::int64_t>(done));
+    if (!got.ok()) return got;
     step = size;
-    if (got == 0) break;
-    done += got;
+    if (got.value == 0) break;
+    done += static_cast<std::size_t>(got.value);
   }
   return {static_cast<std::int64_t>(done), 0};
 }
@@ -260,15 +287,13 @@ int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t
   const HANDLE to = win(handle);
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    OVERLAPPED where = at_offset(offset);
-    DWORD put = 0;
-    if (!::WriteFile(to, bytes, transfer_size(step < size ? step : size), &put, &where))
-      return last_error();
+    const Result put = write_at_once(to, bytes, transfer_size(step < size ? step : size), offset);
+    if (!put.ok()) return put.error;
     step = size;
-    if (put == 0) return ERROR_DISK_FULL;
-    bytes += put;
-    offset += put;
-    size -= put;
+    if (put.value == 0) return ERROR_DISK_FULL;
+    bytes += put.value;
+    offset += put.value;
+    size -= static_cast<std::size_t>(put.value);
   }
   return 0;
 }

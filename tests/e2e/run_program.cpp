@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -199,6 +199,10 @@ void make_stdin_refuse_reads() {
 }
 
 int stdin_refusal_error() { return EISDIR; }
+
+// POSIX locks are advisory: no process can keep another from opening a file.
+bool locks_files() { return false; }
+std::shared_ptr<void> hold_exclusively(const fs::path&) { return nullptr; }
 
 // Stands for the platform's text of an error that the tests cannot compute.
 constexpr std::string_view kPlatformText = "<the platform's error text>";

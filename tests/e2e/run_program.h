@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,11 @@ std::string os_text(int posix_error);
 // of the error the refusal gives.
 void make_stdin_refuse_reads();
 int stdin_refusal_error();
+
+// Holds a file open so that no other process can open it, where the system
+// has such locks (Windows); `locks_files` tells whether it has.
+bool locks_files();
+std::shared_ptr<void> hold_exclusively(const std::filesystem::path& file);
 
 // `actual`, or `expected` itself when `actual` differs from it only in the
 // one-line text where `expected` holds the placeholder of `os_text`.

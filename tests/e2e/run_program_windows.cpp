@@ -5,8 +5,8 @@
 // from its environment, runs the function there and exits. The earlier calls
 // of that test give the copy the outcomes they gave the parent, so that the
 // test takes the same path to the call.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <io.h>
 #include <windows.h>
 
@@ -40,8 +40,8 @@ constexpr const wchar_t* kChildEarlier = L"QF_CHILD_EARLIER";
 
 std::wstring wide(const std::string& text) {
   if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
@@ -56,8 +56,9 @@ std::wstring environment(const wchar_t* name) {
 fs::path make_folder() {
   static unsigned made = 0;
   for (;;) {
-    const fs::path folder = fs::temp_directory_path() / ("qf-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                                         std::to_string(++made));
+    const fs::path folder =
+        fs::temp_directory_path() /
+        ("qf-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
     if (fs::create_directory(folder)) return folder;
   }
 }
@@ -134,7 +135,8 @@ Outcome start_and_wait(std::wstring command, const fs::path& folder, const Setup
     start.hStdInput = start.hStdOutput = start.hStdError = nul;
     const std::wstring handles = std::to_wstring(reinterpret_cast<std::uintptr_t>(in.read)) + L"," +
                                  std::to_wstring(reinterpret_cast<std::uintptr_t>(out.write)) +
-                                 L"," + std::to_wstring(reinterpret_cast<std::uintptr_t>(err.write));
+                                 L"," +
+                                 std::to_wstring(reinterpret_cast<std::uintptr_t>(err.write));
     SetEnvironmentVariableW(kChildHandles, handles.c_str());
   } else {
     start.hStdInput = in.read;
@@ -256,7 +258,8 @@ std::string current_test() {
   SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(value[2]));
   // The C runtime's streams too, for functions that print with them.
   for (int fd = 0; fd < 3; ++fd) {
-    const int opened = _open_osfhandle(static_cast<std::intptr_t>(value[fd]), fd == 0 ? _O_RDONLY : 0);
+    const int opened =
+        _open_osfhandle(static_cast<std::intptr_t>(value[fd]), fd == 0 ? _O_RDONLY : 0);
     _dup2(opened, fd);
   }
   SetCurrentDirectoryW(environment(kChildFolder).c_str());
@@ -325,26 +328,56 @@ Outcome run_in_child(const std::function<void()>& body, const Setup& setup) {
 bool windows_target() { return true; }
 
 void make_stdin_refuse_reads() {
-  const HANDLE write_only = CreateFileW(L"scrivi-soltanto", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE write_only = CreateFileW(L"scrivi-soltanto", GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   SetStdHandle(STD_INPUT_HANDLE, write_only);
 }
 
 int stdin_refusal_error() { return EACCES; }
 
+bool locks_files() { return true; }
+
+std::shared_ptr<void> hold_exclusively(const fs::path& file) {
+  const HANDLE held = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held == INVALID_HANDLE_VALUE) return nullptr;
+  return std::shared_ptr<void>(held, [](void* h) { CloseHandle(h); });
+}
+
 std::string os_text(int posix_error) {
   // The platform's own text for the error the POSIX number stands for.
   int error = 0;
   switch (posix_error) {
-    case ENOENT: error = ERROR_FILE_NOT_FOUND; break;
-    case EEXIST: error = ERROR_FILE_EXISTS; break;
-    case ENAMETOOLONG: error = ERROR_FILENAME_EXCED_RANGE; break;
-    case EISDIR: error = ERROR_ACCESS_DENIED; break;
-    case EACCES: error = ERROR_ACCESS_DENIED; break;
-    case ENOSPC: error = ERROR_DISK_FULL; break;
-    case ENOMEM: error = ERROR_NOT_ENOUGH_MEMORY; break;
-    case EBADF: error = ERROR_INVALID_HANDLE; break;
-    default: error = posix_error; break;
+    case ENOENT:
+      error = ERROR_FILE_NOT_FOUND;
+      break;
+    case EEXIST:
+      error = ERROR_FILE_EXISTS;
+      break;
+    case ENAMETOOLONG:
+      error = ERROR_FILENAME_EXCED_RANGE;
+      break;
+    case EISDIR:
+      error = ERROR_ACCESS_DENIED;
+      break;
+    case EACCES:
+      error = ERROR_ACCESS_DENIED;
+      break;
+    case ENOSPC:
+      error = ERROR_DISK_FULL;
+      break;
+    case ENOMEM:
+      error = ERROR_NOT_ENOUGH_MEMORY;
+      break;
+    case EBADF:
+      error = ERROR_INVALID_HANDLE;
+      break;
+    case EBUSY:
+      error = ERROR_SHARING_VIOLATION;
+      break;
+    default:
+      error = posix_error;
+      break;
   }
   return support::os::message(error);
 }

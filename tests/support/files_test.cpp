@@ -444,6 +444,24 @@ TEST_P(FatalFailure, Case) {
 INSTANTIATE_TEST_SUITE_P(Cases, FatalFailure, ::testing::ValuesIn(kFatalCases),
                          [](const auto& info) { return std::string(info.param.why); });
 
+// A file that another process holds without sharing it cannot be opened: the
+// system's refusal ends the run naming the file. Only Windows has such locks.
+TEST(LockedFile, AFileHeldByAnotherProcessIsRefusedAtTheOpen) {
+  if (!e2e::locks_files()) GTEST_SKIP() << "POSIX locks are advisory: a file cannot be held so";
+  // One name for the test and the child that runs its open.
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "qf-bloccato.bin";
+  std::ofstream(file) << "x";
+  auto held = e2e::hold_exclusively(file);
+  const std::string name = file.string();
+  const auto outcome =
+      e2e::run_in_child([name] { support::open(at(3), kIn, name, read_records(1)); });
+  held.reset();
+  std::filesystem::remove(file);
+  EXPECT_EQ(outcome.err,
+            open_line(3, name) + "Quernal runtime error: " + e2e::os_text(EBUSY) + "\n");
+  EXPECT_EQ(outcome.status, 2);
+}
+
 // Everything written is in the files at a fatal end, and at a normal end.
 TEST(RunEnd, OpenFilesAreCompleteAtAFatalEnd) {
   const auto outcome = e2e::run_in_child([] {
@@ -562,7 +580,8 @@ TEST(FullDisk, CloseThatLosesDataEndsTheRun) {
       },
       setup);
   EXPECT_EQ(records.out, " codice 0\r\n");
-  EXPECT_EQ(records.err, "At line 4 of file prova file: \"pieno2\"\n" + kTraceback + expected_error);
+  EXPECT_EQ(records.err,
+            "At line 4 of file prova file: \"pieno2\"\n" + kTraceback + expected_error);
   EXPECT_EQ(records.status, 2);
 }
 
