@@ -15,6 +15,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "folder_files.h"
+
 #ifndef QF_BIN_DIR
 #error "QF_BIN_DIR must name the folder of the built programs"
 #endif
@@ -24,33 +26,13 @@ namespace fs = std::filesystem;
 namespace e2e {
 namespace {
 
+using detail::put_files;
+using detail::take_files;
+
 fs::path make_folder() {
   std::string pattern = (fs::temp_directory_path() / "qf-e2e-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   return pattern;
-}
-
-void put_files(const fs::path& folder, const Setup& setup) {
-  for (const auto& [name, bytes] : setup.files) {
-    std::ofstream f(folder / name, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  for (const auto& [name, target] : setup.links) fs::create_symlink(target, folder / name);
-  if (setup.prepare) setup.prepare(folder);
-}
-
-void take_files(const fs::path& folder, const Setup& setup, Outcome& outcome) {
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.is_symlink()) continue;
-    const std::string name = entry.path().filename().string();
-    const auto size = entry.file_size();
-    outcome.file_sizes[name] = size;
-    if (size > setup.max_captured_file) continue;
-    std::ifstream f(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << f.rdbuf();
-    outcome.files[name] = bytes.str();
-  }
 }
 
 double seconds_now() {

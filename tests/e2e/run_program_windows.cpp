@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "folder_files.h"
 #include "run_program.h"
 #include "support/os/os.h"
 
@@ -30,6 +31,9 @@ namespace fs = std::filesystem;
 
 namespace e2e {
 namespace {
+
+using detail::put_files;
+using detail::take_files;
 
 // How a copy of the test program learns which call it is to run.
 constexpr const wchar_t* kChildTest = L"QF_CHILD_TEST";
@@ -60,31 +64,6 @@ fs::path make_folder() {
         fs::temp_directory_path() /
         ("qf-e2e-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
     if (fs::create_directory(folder)) return folder;
-  }
-}
-
-void put_files(const fs::path& folder, const Setup& setup) {
-  for (const auto& [name, bytes] : setup.files) {
-    std::ofstream f(folder / fs::u8path(name), std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  for (const auto& [name, target] : setup.links)
-    fs::create_symlink(fs::u8path(target), folder / fs::u8path(name));
-  if (setup.prepare) setup.prepare(folder);
-}
-
-void take_files(const fs::path& folder, const Setup& setup, Outcome& outcome) {
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.is_symlink()) continue;
-    const std::u8string name8 = entry.path().filename().u8string();
-    const std::string name(name8.begin(), name8.end());
-    const auto size = entry.file_size();
-    outcome.file_sizes[name] = size;
-    if (size > setup.max_captured_file) continue;
-    std::ifstream f(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << f.rdbuf();
-    outcome.files[name] = bytes.str();
   }
 }
 
