@@ -214,7 +214,11 @@ int open(const std::string& name, Disposition disposition, Direction direction, 
   const HANDLE opened =
       ::CreateFileW(wide.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return last_error();
-  if (disposition == Disposition::create_or_truncate && !::SetEndOfFile(opened)) {
+  // Only a file that was there is cut: cutting a new, empty one would make
+  // some file systems write its data out at the close, as after replacing a
+  // file's contents.
+  const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  if (disposition == Disposition::create_or_truncate && existed && !::SetEndOfFile(opened)) {
     const int error = last_error();
     ::CloseHandle(opened);
     return error;
