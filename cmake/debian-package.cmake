@@ -3,12 +3,7 @@
 # writes <build>/quattro-programmi_<version>_<architecture>.deb. The
 # architecture is the build machine's (dpkg --print-architecture), and the
 # dependencies are computed from the programs by dpkg-shlibdeps.
-# A Windows build has no Debian package; it gets a zip of the same files.
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-else()
-  set(CPACK_GENERATOR DEB)
-endif()
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${QF_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the authors")

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -139,9 +140,8 @@ struct FailureCase {
 
 TEST(Cerchiometro, FailuresEndWithTheDiagnosticOfTheirStatement) {
   const std::string eof_at = "Quernal runtime error: End of file\n";
-  const std::string no_memory = kTraceback +
-                                "Operating system error: Cannot allocate memory\n"
-                                "Memory allocation failed\n";
+  const std::string no_memory = kTraceback + "Operating system error: " + e2e::os_text(ENOMEM) +
+                                "\nMemory allocation failed\n";
   const FailureCase cases[] = {
       {"a bad answer", "abc\n", dialogue(),
        "At line 199 of file cerchiometro (Unit 5)\n" + kTraceback +
@@ -163,7 +163,7 @@ TEST(Cerchiometro, FailuresEndWithTheDiagnosticOfTheirStatement) {
   for (const auto& c : cases) {
     const e2e::Outcome out = e2e::run_program("cerchiometro", c.typed);
     EXPECT_EQ(out.out, c.out) << c.why;
-    EXPECT_EQ(out.err, c.err) << c.why;
+    EXPECT_EQ(e2e::with_platform_text(out.err, c.err), c.err) << c.why;
     EXPECT_EQ(out.status, c.status) << c.why;
     EXPECT_TRUE(out.files.empty()) << c.why;
   }
@@ -186,8 +186,9 @@ TEST(Cerchiometro, APageThatCannotBeCreatedEndsTheRunAtItsOpen) {
   };
   const e2e::Outcome out = e2e::run_program("cerchiometro", setup);
   EXPECT_EQ(out.out, dialogue() + size_message(2075));
-  EXPECT_EQ(out.err, "At line 205 of file cerchiometro file: \"pi-cifre.htm\"\n" + kTraceback +
-                         "Quernal runtime error: Is a directory\n");
+  const std::string err = "At line 205 of file cerchiometro file: \"pi-cifre.htm\"\n" +
+                          kTraceback + "Quernal runtime error: " + e2e::os_text(EISDIR) + "\n";
+  EXPECT_EQ(e2e::with_platform_text(out.err, err), err);
   EXPECT_EQ(out.status, 2);
 }
 
@@ -207,6 +208,9 @@ TEST(Cerchiometro, MemoryThatCannotBeHadEndsTheRunInImposta) {
   // The sanitizer's shadow memory needs far more address space than any
   // limit that makes the vectors fail.
   if (kAddressSanitizer) GTEST_SKIP() << "not under AddressSanitizer";
+  if (e2e::windows_target())
+    GTEST_SKIP() << "the address-space limit is a POSIX resource limit (setrlimit); Windows has "
+                    "no limit a test can set for one process under Wine";
   // 100000075 elements: 400 MB a vector, more than the 1 GiB of address space
   // the run is given holds for six.
   e2e::Setup setup;
@@ -222,9 +226,8 @@ TEST(Cerchiometro, MemoryThatCannotBeHadEndsTheRunInImposta) {
       },
       setup);
   EXPECT_EQ(out.out, dialogue());
-  EXPECT_EQ(out.err, "At line 53 of file cerchiometro\n" + kTraceback +
-                         "Operating system error: Cannot allocate memory\n"
-                         "Memory allocation failed\n");
+  EXPECT_EQ(out.err, "At line 53 of file cerchiometro\n" + kTraceback + "Operating system error: " +
+                         e2e::os_text(ENOMEM) + "\nMemory allocation failed\n");
   EXPECT_EQ(out.status, 1);
 }
 

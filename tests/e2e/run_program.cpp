@@ -9,10 +9,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+
+#include "folder_files.h"
 
 #ifndef QF_BIN_DIR
 #error "QF_BIN_DIR must name the folder of the built programs"
@@ -23,33 +26,13 @@ namespace fs = std::filesystem;
 namespace e2e {
 namespace {
 
+using detail::put_files;
+using detail::take_files;
+
 fs::path make_folder() {
   std::string pattern = (fs::temp_directory_path() / "qf-e2e-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   return pattern;
-}
-
-void put_files(const fs::path& folder, const Setup& setup) {
-  for (const auto& [name, bytes] : setup.files) {
-    std::ofstream f(folder / name, std::ios::binary);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  for (const auto& [name, target] : setup.links) fs::create_symlink(target, folder / name);
-  if (setup.prepare) setup.prepare(folder);
-}
-
-void take_files(const fs::path& folder, const Setup& setup, Outcome& outcome) {
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.is_symlink()) continue;
-    const std::string name = entry.path().filename().string();
-    const auto size = entry.file_size();
-    outcome.file_sizes[name] = size;
-    if (size > setup.max_captured_file) continue;
-    std::ifstream f(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << f.rdbuf();
-    outcome.files[name] = bytes.str();
-  }
 }
 
 double seconds_now() {
@@ -154,23 +137,27 @@ Outcome run(const std::function<void()>& in_child, const Setup& setup) {
 
 }  // namespace
 
-// QF_BIN_DIR_OVERRIDE, when set, names another folder of programs: the
-// package check runs the same transcripts against the programs unpacked
-// from the Debian package. Only this helper reads it; the programs read no
+// The environment variables of run_program.h point the runner at another
+// build of the programs. Only this helper reads them; the programs read no
 // environment variable.
 std::string program_path(std::string_view name) {
-  const char* override_dir = std::getenv("QF_BIN_DIR_OVERRIDE");
-  const fs::path dir =
-      override_dir && *override_dir ? fs::path(override_dir) : fs::path(QF_BIN_DIR);
-  return (dir / std::string(name)).string();
+  const char* folder = std::getenv("QF_BIN_DIR_OVERRIDE");
+  const char* suffix = std::getenv("QF_PROGRAM_SUFFIX");
+  return (fs::path(folder && *folder ? folder : QF_BIN_DIR) /
+          (std::string(name) + (suffix ? suffix : "")))
+      .string();
 }
 
 Outcome run_program(std::string_view name, const Setup& setup) {
   const std::string path = program_path(name);
+  const char* wrapper = std::getenv("QF_PROGRAM_WRAPPER");
+  const std::string command = wrapper && *wrapper ? wrapper : path;
   return run(
-      [&path] {
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        execv(path.c_str(), argv);
+      [&path, &command] {
+        char* argv[] = {const_cast<char*>(command.c_str()), const_cast<char*>(path.c_str()),
+                        nullptr};
+        if (command == path) argv[1] = nullptr;
+        execv(command.c_str(), argv);
         _exit(127);
       },
       setup);
@@ -184,6 +171,43 @@ Outcome run_program(std::string_view name, std::string_view stdin_bytes) {
 
 Outcome run_in_child(const std::function<void()>& body, const Setup& setup) {
   return run(body, setup);
+}
+
+bool windows_target() {
+  const char* suffix = std::getenv("QF_PROGRAM_SUFFIX");
+  return suffix && std::string_view(suffix) == ".exe";
+}
+
+void make_stdin_refuse_reads() {
+  const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
+  ::dup2(folder, 0);
+}
+
+int stdin_refusal_error() { return EISDIR; }
+
+// POSIX locks are advisory: no process can keep another from opening a file.
+bool locks_files() { return false; }
+std::shared_ptr<void> hold_exclusively(const fs::path&) { return nullptr; }
+
+// Stands for the platform's text of an error that the tests cannot compute.
+constexpr std::string_view kPlatformText = "<the platform's error text>";
+
+std::string os_text(int posix_error) {
+  return windows_target() ? std::string(kPlatformText) : std::strerror(posix_error);
+}
+
+std::string with_platform_text(const std::string& actual, const std::string& expected) {
+  const std::size_t at = expected.find(kPlatformText);
+  if (at == std::string::npos) return actual;
+  const std::string_view before(expected.data(), at);
+  const std::string_view after(expected.data() + at + kPlatformText.size(),
+                               expected.size() - at - kPlatformText.size());
+  if (actual.size() <= before.size() + after.size() || !actual.starts_with(before) ||
+      !actual.ends_with(after))
+    return actual;
+  const std::string_view text(actual.data() + before.size(),
+                              actual.size() - before.size() - after.size());
+  return text.find('\n') == std::string_view::npos ? expected : actual;
 }
 
 }  // namespace e2e

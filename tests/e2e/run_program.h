@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,9 +38,37 @@ struct Setup {
   std::function<void(const std::filesystem::path&)> prepare;
 };
 
-// Path of a built program: <build>/bin/<name>, or <QF_BIN_DIR_OVERRIDE>/<name>
-// when that environment variable names another folder of programs.
+// Path of a built program: <build>/bin/<name>. Three environment variables
+// point the runner at other programs: QF_BIN_DIR_OVERRIDE (their folder:
+// another build, or the programs unpacked from the package),
+// QF_PROGRAM_SUFFIX (".exe" for the Windows build) and QF_PROGRAM_WRAPPER (a
+// command that runs a program, such as Wine).
 std::string program_path(std::string_view name);
+
+// True when the programs under test are Windows executables (the Windows
+// build of the tests, or these tests run against the .exe programs).
+bool windows_target();
+
+// The operating system's text for an error, given by its POSIX number: the
+// platform's own wording. For Windows executables run from POSIX tests the
+// text cannot be known here: a placeholder then stands for it, which
+// `with_platform_text` accepts in place of any one-line text.
+std::string os_text(int posix_error);
+
+// In a child: makes standard input a handle the system refuses to read (a
+// folder on POSIX, a file open for writing only on Windows); the POSIX number
+// of the error the refusal gives.
+void make_stdin_refuse_reads();
+int stdin_refusal_error();
+
+// Holds a file open so that no other process can open it, where the system
+// has such locks (Windows); `locks_files` tells whether it has.
+bool locks_files();
+std::shared_ptr<void> hold_exclusively(const std::filesystem::path& file);
+
+// `actual`, or `expected` itself when `actual` differs from it only in the
+// one-line text where `expected` holds the placeholder of `os_text`.
+std::string with_platform_text(const std::string& actual, const std::string& expected);
 
 Outcome run_program(std::string_view name, const Setup& setup);
 Outcome run_program(std::string_view name, std::string_view stdin_bytes);

@@ -156,6 +156,9 @@ TEST(Codifica, LooksForTheName) {
 }
 
 TEST(Codifica, AFullDiskIsReportedAndTheClosingStillRuns) {
+  if (e2e::windows_target())
+    GTEST_SKIP() << "Wine opens no POSIX device: /dev/full, the stand-in for a full disk, cannot "
+                    "be reached from a Windows program";
   // The target is a link to /dev/full: the records wait in the 16384-byte
   // buffer, and the write that hands the full buffer over is refused.
   const struct {
@@ -197,7 +200,8 @@ TEST(Codifica, ATargetThatCannotBeCreatedIsFatal) {
   setup.stdin_bytes = dialogo::kManualeCodifica + "dati.bin\n\n";
   const e2e::Outcome r = e2e::run_program("glificatore", setup);
   EXPECT_EQ(r.out, dialogo::avvio_codifica() + righe({" Cerco dati.bin", " Apertura riuscita"}));
-  EXPECT_EQ(r.err, dialogo::apertura_rifiutata(161, "dati.bin.txt", EISDIR));
+  const std::string expected = dialogo::apertura_rifiutata(161, "dati.bin.txt", EISDIR);
+  EXPECT_EQ(e2e::with_platform_text(r.err, expected), expected);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"dati.bin", "abc"}}));
 }

@@ -144,7 +144,8 @@ TEST(Decodifica, AnOutputThatCannotBeCreatedIsFatal) {
     const e2e::Outcome r = decodifica_a_mano(ingresso, setup);
     EXPECT_EQ(r.out, dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"}) +
                          c.expected_lines);
-    EXPECT_EQ(r.err, dialogo::apertura_rifiutata(c.line, c.folder, EISDIR));
+    const std::string expected = dialogo::apertura_rifiutata(c.line, c.folder, EISDIR);
+    EXPECT_EQ(e2e::with_platform_text(r.err, expected), expected);
     EXPECT_EQ(r.status, 2);
     std::map<std::string, std::string> expected_files = c.expected_files;
     expected_files["in.txt"] = ingresso;
@@ -153,6 +154,9 @@ TEST(Decodifica, AnOutputThatCannotBeCreatedIsFatal) {
 }
 
 TEST(Decodifica, AFullDiskIsReportedAndTheClosingStillRuns) {
+  if (e2e::windows_target())
+    GTEST_SKIP() << "Wine opens no POSIX device: /dev/full, the stand-in for a full disk, cannot "
+                    "be reached from a Windows program";
   // Output bytes wait in the 16384-byte buffer; the write that hands the full
   // buffer over to /dev/full is refused, and decoding stops there.
   e2e::Setup setup;

@@ -104,7 +104,7 @@ inline std::string apertura_rifiutata(int line, const std::string& name, int err
          "\"\n"
          "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n"
          "Quernal runtime error: " +
-         std::strerror(error) + "\n";
+         e2e::os_text(error) + "\n";
 }
 
 // Glyph hex text of `bytes`, built from the format's description: opening,

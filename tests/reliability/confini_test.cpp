@@ -3,6 +3,7 @@
 // where 4-byte elements stop fitting in 32 bits of bytes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "run_program.h"
@@ -27,8 +28,8 @@ std::string overflow(const std::string& where) {
 }
 
 std::string no_memory(const std::string& where) {
-  return "At line " + where + "\n" + kTraceback +
-         "Operating system error: Cannot allocate memory\nMemory allocation failed\n";
+  return "At line " + where + "\n" + kTraceback + "Operating system error: " +
+         e2e::os_text(ENOMEM) + "\nMemory allocation failed\n";
 }
 
 const std::string kPiDialogue =
@@ -68,7 +69,7 @@ TEST(Confini, CountsAndSizesAtTheirLimits) {
     setup.time_limit_seconds = 60;
     const e2e::Outcome r = e2e::run_program(c.program, setup);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(e2e::with_platform_text(r.err, c.err), c.err);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.signal, 0);
     EXPECT_TRUE(r.files.empty());

@@ -25,10 +25,19 @@ const std::string kTraceback =
 
 bool have_dev_full() { return std::filesystem::exists("/dev/full"); }
 
+// Why a full-disk case cannot run here, or nothing when it can.
+const char* no_full_disk() {
+  if (!have_dev_full()) return "no /dev/full here";
+  if (e2e::windows_target())
+    return "Wine opens no POSIX device: /dev/full, the stand-in for a full disk, cannot be "
+           "reached from a Windows program";
+  return nullptr;
+}
+
 // The diagnostic of a refusal by the system at `line` of `unit`, naming the file.
 std::string rifiuto(const char* unit, int line, const std::string& name, int error) {
   return "At line " + std::to_string(line) + " of file " + unit + " file: \"" + name + "\"\n" +
-         kTraceback + "Quernal runtime error: " + std::strerror(error) + "\n";
+         kTraceback + "Quernal runtime error: " + e2e::os_text(error) + "\n";
 }
 
 struct CasoCodec {
@@ -56,7 +65,7 @@ void run_cases(const CasoCodec* begin, const CasoCodec* end) {
     }
     const e2e::Outcome r = e2e::run_program("glificatore", setup);
     EXPECT_EQ(r.out, c->out);
-    EXPECT_EQ(r.err, c->err);
+    EXPECT_EQ(e2e::with_platform_text(r.err, c->err), c->err);
     EXPECT_EQ(r.status, c->status);
     EXPECT_EQ(r.signal, 0);
     EXPECT_FALSE(r.timed_out);
@@ -69,7 +78,7 @@ void run_cases(const CasoCodec* begin, const CasoCodec* end) {
 // run, naming the file. Larger files report the refusal on a record write
 // (the codec's own tests) and close as the codec says.
 TEST(DiscoPieno, SmallFilesEndTheRunAtTheirClose) {
-  if (!have_dev_full()) GTEST_SKIP() << "no /dev/full here";
+  if (const char* why = no_full_disk()) GTEST_SKIP() << why;
   const std::string abc = "abc";
   const CasoCodec casi[] = {
       {"encoder's target",
@@ -198,6 +207,9 @@ TEST(SorgenteCheCala, ALinkToALaterOutputIsRefusedAtItsSeparator) {
 // positioned read fails and the encoder reports that it read nothing. The
 // writer on the other end is a child of the test, bounded by an alarm.
 TEST(SorgenteCheCala, ANamedPipeHasNoRecords) {
+  if (e2e::windows_target())
+    GTEST_SKIP() << "a named pipe in a folder (mkfifo) is a POSIX file type; Windows has no file "
+                    "of that kind";
   pid_t writer = -1;
   e2e::Setup setup = dialogo::con({}, dialogo::kManualeCodifica + "tubo.bin\n\n");
   setup.time_limit_seconds = 30;
@@ -228,7 +240,7 @@ TEST(SorgenteCheCala, ANamedPipeHasNoRecords) {
 // The pi page on a full disk: a page that fits the buffer is refused at its
 // close, a longer one at the digit line that hands the full buffer over.
 TEST(DiscoPieno, ThePiPage) {
-  if (!have_dev_full()) GTEST_SKIP() << "no /dev/full here";
+  if (const char* why = no_full_disk()) GTEST_SKIP() << why;
   struct Caso {
     const char* count;
     std::string err;
@@ -236,7 +248,7 @@ TEST(DiscoPieno, ThePiPage) {
   const Caso casi[] = {
       {"2001", rifiuto("cerchiometro", 217, "pi-cifre.htm", ENOSPC)},
       {"3500", "At line 79 of file cerchiometro (Unit 12 \"pi-cifre.htm\")\n" + kTraceback +
-                   "Quernal runtime error: " + std::strerror(ENOSPC) + "\n"},
+                   "Quernal runtime error: " + e2e::os_text(ENOSPC) + "\n"},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(c.count);
@@ -245,7 +257,7 @@ TEST(DiscoPieno, ThePiPage) {
     setup.links["pi-cifre.htm"] = "/dev/full";
     setup.time_limit_seconds = 120;
     const e2e::Outcome r = e2e::run_program("cerchiometro", setup);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(e2e::with_platform_text(r.err, c.err), c.err);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.signal, 0);
     // The run stops before it asks for the closing Enter.

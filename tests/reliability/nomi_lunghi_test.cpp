@@ -76,8 +76,10 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
     const std::string nome = percorso(256);
     const Esito e = run_with(nome, abc, dialogo::kManualeCodifica + nome + "\n\n");
     EXPECT_EQ(e.r.out, dialogo::avvio_codifica() + righe({" Cerco " + nome, " Apertura riuscita"}));
-    EXPECT_EQ(e.r.err, "At line 161 of file glificatore file: \"" + nome + ".txt\"\n" + kTraceback +
-                           "Quernal runtime error: " + std::strerror(ENAMETOOLONG) + "\n");
+    const std::string err = "At line 161 of file glificatore file: \"" + nome + ".txt\"\n" +
+                            kTraceback + "Quernal runtime error: " + e2e::os_text(ENAMETOOLONG) +
+                            "\n";
+    EXPECT_EQ(e2e::with_platform_text(e.r.err, err), err);
     EXPECT_EQ(e.r.status, 2);
     EXPECT_EQ(e.nested, (std::map<std::string, std::string>{{nome.substr(201), abc}}));
   }
@@ -97,9 +99,10 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
     const std::string nome = percorso(254);
     const Esito e = run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
     EXPECT_EQ(e.r.out, dialogo::avvio_decodifica() + righe({" Cerco " + nome, " Apertura riuscita"}));
-    EXPECT_EQ(e.r.err, "At line 254 of file glificatore file: \"" + nome + ".x2345\"\n" +
-                           kTraceback + "Quernal runtime error: " + std::strerror(ENAMETOOLONG) +
-                           "\n");
+    const std::string err = "At line 254 of file glificatore file: \"" + nome + ".x2345\"\n" +
+                            kTraceback + "Quernal runtime error: " + e2e::os_text(ENAMETOOLONG) +
+                            "\n";
+    EXPECT_EQ(e2e::with_platform_text(e.r.err, err), err);
     EXPECT_EQ(e.r.status, 2);
     EXPECT_EQ(e.nested.size(), 1u);
   }

@@ -2,6 +2,7 @@
 // their console lines, diagnostics and exit statuses compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "run_program.h"
@@ -69,8 +70,8 @@ TEST(DemoDiagnostics, FailuresNameTheStatementOfEachBuild) {
     return std::string(location) + "\n" + kTraceback + "Quernal runtime error: " + error + "\n";
   };
   auto allocation = [](const char* location) {
-    return std::string(location) + "\n" + kTraceback +
-           "Operating system error: Cannot allocate memory\nMemory allocation failed\n";
+    return std::string(location) + "\n" + kTraceback + "Operating system error: " +
+           e2e::os_text(ENOMEM) + "\nMemory allocation failed\n";
   };
   const Case cases[] = {
       {"not an integer", "ripassatore", "x\n", trascrizione::kOpening,
@@ -105,7 +106,7 @@ TEST(DemoDiagnostics, FailuresNameTheStatementOfEachBuild) {
     SCOPED_TRACE(std::string(c.program) + ": " + c.why);
     const e2e::Outcome o = e2e::run_program(c.program, c.input);
     EXPECT_EQ(o.out, c.out);
-    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(e2e::with_platform_text(o.err, c.err), c.err);
     EXPECT_EQ(o.status, c.status);
   }
 }

@@ -1,10 +1,8 @@
 // Console reads as a user meets them: a child process with stdin bytes, its
 // stdout, its stderr and its exit status compared byte for byte.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -125,12 +123,11 @@ TEST(ConsoleRead, WithAStatusResultTheRunGoesOn) {
 // A console read that the system refuses ends the run with the system's text.
 TEST(ConsoleRead, RefusedReadShowsTheSystemsMessage) {
   const auto outcome = e2e::run_in_child([] {
-    const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
-    ::dup2(folder, 0);
+    e2e::make_stdin_refuse_reads();
     std::int32_t n = 0;
     support::read_list(at(115), n);
   });
-  EXPECT_EQ(outcome.err, console_failure(115, std::strerror(EISDIR)));
+  EXPECT_EQ(outcome.err, console_failure(115, e2e::os_text(e2e::stdin_refusal_error())));
   EXPECT_EQ(outcome.status, 2);
 }
 

@@ -66,8 +66,8 @@ TEST(FatalDiagnostic, AllocationFormRunsTheActionsFirstAndExitsOne) {
     va.allocate(support::SourceUnit{"ripassatore"}(28), 1073741824);  // 4 GiB: not 32-bit
   });
   EXPECT_EQ(outcome.err, "[run-end]\nAt line 28 of file ripassatore\n" + kTraceback +
-                             "Operating system error: Cannot allocate memory\n"
-                             "Memory allocation failed\n");
+                             "Operating system error: " + e2e::os_text(ENOMEM) +
+                             "\nMemory allocation failed\n");
   EXPECT_EQ(outcome.out, "");
   EXPECT_EQ(outcome.status, 1);
 }

@@ -3,10 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -18,9 +18,10 @@ class InFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "qf-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    std::random_device random;
+    do {
+      folder_ = std::filesystem::temp_directory_path() / ("qf-files-" + std::to_string(random()));
+    } while (!std::filesystem::create_directory(folder_));
     std::filesystem::current_path(folder_);
   }
   void TearDown() override {
@@ -29,11 +30,12 @@ class InFolder : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
 
+  // Names are UTF-8 bytes, as the programs hold them.
   static void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
+    std::ofstream(std::filesystem::u8path(name), std::ios::binary) << bytes;
   }
   static std::string bytes_of(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
+    std::ifstream f(std::filesystem::u8path(name), std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();

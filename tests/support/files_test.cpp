@@ -398,19 +398,19 @@ const FatalCase kFatalCases[] = {
     {"OldMissing",
      [] { support::open(at(252), kIn, "dati.bin  ", read_records(1)); },
      {},
-     open_line(252, "dati.bin") + "Quernal runtime error: " + std::strerror(ENOENT) + "\n"},
+     open_line(252, "dati.bin") + "Quernal runtime error: " + e2e::os_text(ENOENT) + "\n"},
     {"NewExisting",
      [] { support::open(at(7), kOut, "c'è", write_records(1, OpenStatus::new_file)); },
      {{"c'è", ""}},
-     open_line(7, "c'è") + "Quernal runtime error: " + std::strerror(EEXIST) + "\n"},
+     open_line(7, "c'è") + "Quernal runtime error: " + e2e::os_text(EEXIST) + "\n"},
     {"NameOf260Bytes",
      [] { support::open(at(8), kOut, kLong, write_records(1)); },
      {},
-     open_line(8, kLong) + "Quernal runtime error: " + std::strerror(ENAMETOOLONG) + "\n"},
+     open_line(8, kLong) + "Quernal runtime error: " + e2e::os_text(ENAMETOOLONG) + "\n"},
     {"Folder",
      [] { support::open(at(9), kIn, ".", read_records(1)); },
      {},
-     open_line(9, ".") + "Quernal runtime error: " + std::strerror(EISDIR) + "\n"},
+     open_line(9, ".") + "Quernal runtime error: " + e2e::os_text(EISDIR) + "\n"},
     {"AlreadyOpenOnAnotherUnit",
      [] {
        support::open(at(10), Unit{11}, "pilota", {OpenStatus::old, Action::read});
@@ -443,6 +443,24 @@ TEST_P(FatalFailure, Case) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FatalFailure, ::testing::ValuesIn(kFatalCases),
                          [](const auto& info) { return std::string(info.param.why); });
+
+// A file that another process holds without sharing it cannot be opened: the
+// system's refusal ends the run naming the file. Only Windows has such locks.
+TEST(LockedFile, AFileHeldByAnotherProcessIsRefusedAtTheOpen) {
+  if (!e2e::locks_files()) GTEST_SKIP() << "POSIX locks are advisory: a file cannot be held so";
+  // One name for the test and the child that runs its open.
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "qf-bloccato.bin";
+  std::ofstream(file) << "x";
+  auto held = e2e::hold_exclusively(file);
+  const std::string name = file.string();
+  const auto outcome =
+      e2e::run_in_child([name] { support::open(at(3), kIn, name, read_records(1)); });
+  held.reset();
+  std::filesystem::remove(file);
+  EXPECT_EQ(outcome.err,
+            open_line(3, name) + "Quernal runtime error: " + e2e::os_text(EBUSY) + "\n");
+  EXPECT_EQ(outcome.status, 2);
+}
 
 // Everything written is in the files at a fatal end, and at a normal end.
 TEST(RunEnd, OpenFilesAreCompleteAtAFatalEnd) {
@@ -528,7 +546,7 @@ TEST(FullDisk, TextWriteEndsTheRun) {
       },
       setup);
   EXPECT_EQ(outcome.err, "At line 2 of file prova (Unit 12 \"pieno\")\n" + kTraceback +
-                             "Quernal runtime error: " + std::strerror(ENOSPC) + "\n");
+                             "Quernal runtime error: " + e2e::os_text(ENOSPC) + "\n");
   EXPECT_EQ(outcome.status, 2);
 }
 
@@ -538,7 +556,7 @@ TEST(FullDisk, CloseThatLosesDataEndsTheRun) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   e2e::Setup setup;
   setup.links = {{"pieno", "/dev/full"}, {"pieno2", "/dev/full"}};
-  const std::string expected_error = "Quernal runtime error: " + std::string(std::strerror(ENOSPC)) + "\n";
+  const std::string expected_error = "Quernal runtime error: " + e2e::os_text(ENOSPC) + "\n";
   const auto text = e2e::run_in_child(
       [] {
         support::open(at(1), Unit{12}, "pieno", {OpenStatus::replace, Action::write});
@@ -562,7 +580,8 @@ TEST(FullDisk, CloseThatLosesDataEndsTheRun) {
       },
       setup);
   EXPECT_EQ(records.out, " codice 0\r\n");
-  EXPECT_EQ(records.err, "At line 4 of file prova file: \"pieno2\"\n" + kTraceback + expected_error);
+  EXPECT_EQ(records.err,
+            "At line 4 of file prova file: \"pieno2\"\n" + kTraceback + expected_error);
   EXPECT_EQ(records.status, 2);
 }
 

@@ -113,7 +113,8 @@ TEST(ConsoleWrite, RefusedConsoleEndsWithTheUnitSixDiagnostic) {
       setup);
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n')), "At line 12 of file prova (Unit 6)");
-  EXPECT_NE(outcome.err.find("Quernal runtime error: Bad file descriptor\n"), std::string::npos);
+  EXPECT_NE(outcome.err.find("Quernal runtime error: " + e2e::os_text(EBADF) + "\n"),
+            std::string::npos);
 }
 
 }  // namespace

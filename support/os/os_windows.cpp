@@ -1,0 +1,411 @@
+// Win32 bodies of the platform layer.
+//
+// Names: the programs hold names as UTF-8 bytes (the executables carry a
+// manifest that makes UTF-8 the process's active code page), and every name
+// reaches the system through the wide-character calls after an exact
+// UTF-8 to UTF-16 conversion. Console input is read as UTF-16 and handed up
+// as UTF-8, and the console shows output as UTF-8 while a program runs, so a
+// name typed at the console, one read from a pilot file and one listed in a
+// folder are the same bytes and reach the same file.
+//
+// Console, pipes and files carry raw bytes: no text-mode translation in
+// either direction; the layers above write CR LF and drop a CR before LF.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <winternl.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/os/fault_point.h"
+#include "support/os/os.h"
+
+namespace support::os {
+namespace {
+
+CallCounts counts;
+
+// The largest transfer one ReadFile or WriteFile call is given.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+// The end-of-input key of the console: Ctrl-Z at the start of a line.
+constexpr wchar_t kConsoleEnd = 0x1A;
+
+HANDLE win(Handle handle) {
+  switch (static_cast<std::intptr_t>(handle)) {
+    case 0:
+      return ::GetStdHandle(STD_INPUT_HANDLE);
+    case 1:
+      return ::GetStdHandle(STD_OUTPUT_HANDLE);
+    case 2:
+      return ::GetStdHandle(STD_ERROR_HANDLE);
+    default:
+      return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle));
+  }
+}
+
+int last_error() { return static_cast<int>(::GetLastError()); }
+
+DWORD transfer_size(std::size_t size) {
+  return static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+}
+
+// Positioned transfers call the native transfer functions with the offset
+// and nothing to signal: ReadFile and WriteFile with an OVERLAPPED offset do
+// the same, but also offer each transfer to a completion port, which costs
+// Wine a round trip to its server every time and made the codec run at half
+// its speed there.
+extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, void* apc_routine,
+                                     void* apc_context, IO_STATUS_BLOCK* io, void* buffer,
+                                     ULONG length, LARGE_INTEGER* offset, ULONG* key);
+extern "C" NTSTATUS NTAPI NtWriteFile(HANDLE file, HANDLE event, void* apc_routine,
+                                      void* apc_context, IO_STATUS_BLOCK* io, const void* buffer,
+                                      ULONG length, LARGE_INTEGER* offset, ULONG* key);
+
+constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011L);
+
+// Bytes read at `offset` (0 at the end of the file), or the error number.
+Result read_at_once(HANDLE file, void* data, DWORD size, std::int64_t offset) {
+  IO_STATUS_BLOCK io{};
+  LARGE_INTEGER where{};
+  where.QuadPart = offset;
+  const NTSTATUS status =
+      NtReadFile(file, nullptr, nullptr, nullptr, &io, data, size, &where, nullptr);
+  if (status == kEndOfFile) return {0, 0};
+  if (status < 0) return {-1, static_cast<int>(::RtlNtStatusToDosError(status))};
+  return {static_cast<std::int64_t>(io.Information), 0};
+}
+
+Result write_at_once(HANDLE file, const void* data, DWORD size, std::int64_t offset) {
+  IO_STATUS_BLOCK io{};
+  LARGE_INTEGER where{};
+  where.QuadPart = offset;
+  const NTSTATUS status =
+      NtWriteFile(file, nullptr, nullptr, nullptr, &io, data, size, &where, nullptr);
+  if (status < 0) return {-1, static_cast<int>(::RtlNtStatusToDosError(status))};
+  return {static_cast<std::int64_t>(io.Information), 0};
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode);
+}
+
+// The name as UTF-16 for the wide-character calls, or the error number that
+// refuses it: a NUL byte cannot reach the system, and bytes that are not
+// UTF-8 name no file (unless the system ignored the manifest and still runs
+// a legacy code page, whose names are then taken in that code page).
+int wide_name(const std::string& name, std::wstring& wide) {
+  if (name.find('\0') != std::string::npos) return ERROR_INVALID_NAME;
+  wide.clear();
+  if (name.empty()) return 0;
+  const int length = static_cast<int>(name.size());
+  UINT code_page = CP_UTF8;
+  DWORD flags = MB_ERR_INVALID_CHARS;
+  int units = ::MultiByteToWideChar(code_page, flags, name.data(), length, nullptr, 0);
+  if (units == 0) {
+    if (::GetACP() == CP_UTF8) return ERROR_NO_UNICODE_TRANSLATION;
+    code_page = CP_ACP;
+    flags = 0;
+    units = ::MultiByteToWideChar(code_page, flags, name.data(), length, nullptr, 0);
+    if (units == 0) return last_error();
+  }
+  wide.resize(static_cast<std::size_t>(units));
+  ::MultiByteToWideChar(code_page, flags, name.data(), length, wide.data(), units);
+  return 0;
+}
+
+std::string utf8(const wchar_t* text, int units) {
+  if (units <= 0) return {};
+  const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0)
+    ::WideCharToMultiByte(CP_UTF8, 0, text, units, out.data(), bytes, nullptr, nullptr);
+  return out;
+}
+
+// Console input: the characters the user typed, as UTF-8 bytes. A read
+// returns at most one typed line; what does not fit in the caller's buffer
+// waits here for the next read.
+class ConsoleInput {
+ public:
+  Result read(HANDLE console, char* data, std::size_t size) {
+    if (next_ == pending_.size()) {
+      if (ended_) return {0, 0};
+      const int error = fill(console);
+      if (error != 0) return {-1, error};
+      if (ended_) return {0, 0};
+    }
+    std::size_t n = pending_.size() - next_;
+    if (n > size) n = size;
+    pending_.copy(data, n, next_);
+    next_ += n;
+    return {static_cast<std::int64_t>(n), 0};
+  }
+
+ private:
+  int fill(HANDLE console) {
+    wchar_t typed[4096];
+    std::size_t held = 0;
+    if (high_surrogate_ != 0) typed[held++] = high_surrogate_;
+    high_surrogate_ = 0;
+    DWORD got = 0;
+    if (!::ReadConsoleW(console, typed + held, static_cast<DWORD>(std::size(typed) - held), &got,
+                        nullptr))
+      return last_error();
+    std::size_t units = held + got;
+    if (got == 0 || (at_line_start_ && held == 0 && typed[0] == kConsoleEnd)) {
+      ended_ = true;
+      return 0;
+    }
+    // Half a surrogate pair waits for its other half.
+    if (typed[units - 1] >= 0xD800 && typed[units - 1] <= 0xDBFF) high_surrogate_ = typed[--units];
+    pending_ = utf8(typed, static_cast<int>(units));
+    next_ = 0;
+    if (!pending_.empty()) at_line_start_ = pending_.back() == '\n';
+    return 0;
+  }
+
+  std::string pending_;
+  std::size_t next_ = 0;
+  wchar_t high_surrogate_ = 0;
+  bool at_line_start_ = true;
+  bool ended_ = false;
+};
+
+// The console code page for output, as it was before the run.
+UINT saved_output_code_page = 0;
+
+// Removes what the system's formatter leaves at the end of a message (line
+// ends, blanks, the closing full stop) and joins its lines into one.
+std::string one_line(std::string text) {
+  while (!text.empty() &&
+         (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '.'))
+    text.pop_back();
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
+  QF_FAULT_POINT(open, return qf_fault.error, );
+  std::wstring wide;
+  if (const int error = wide_name(name, wide); error != 0) return error;
+  const DWORD access = direction == Direction::read_only ? GENERIC_READ : GENERIC_WRITE;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  DWORD creation = OPEN_EXISTING;
+  switch (disposition) {
+    case Disposition::open_existing:
+      creation = OPEN_EXISTING;
+      break;
+    case Disposition::create_or_truncate:  // cut below: CREATE_ALWAYS would
+    case Disposition::open_or_create:      // refuse hidden and system files
+      creation = OPEN_ALWAYS;
+      break;
+    case Disposition::create_new:
+      creation = CREATE_NEW;
+      break;
+  }
+  // A folder cannot be opened without backup semantics: the system refuses it.
+  const HANDLE opened =
+      ::CreateFileW(wide.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return last_error();
+  // Only a file that was there is cut: cutting a new, empty one would make
+  // some file systems write its data out at the close, as after replacing a
+  // file's contents.
+  const bool existed = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  if (disposition == Disposition::create_or_truncate && existed && !::SetEndOfFile(opened)) {
+    const int error = last_error();
+    ::CloseHandle(opened);
+    return error;
+  }
+  handle = Handle{reinterpret_cast<std::intptr_t>(opened)};
+  return 0;
+}
+
+int close(Handle handle) {
+  QF_FAULT_POINT(close, (void)::CloseHandle(win(handle)); return qf_fault.error, );
+  return ::CloseHandle(win(handle)) ? 0 : last_error();
+}
+
+Result read(Handle handle, void* data, std::size_t size) {
+  ++counts.reads;
+  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}), size -= size / 2);
+  const HANDLE from = win(handle);
+  if (handle == kStdin && is_console(from)) {
+    static ConsoleInput console;
+    return console.read(from, static_cast<char*>(data), size);
+  }
+  DWORD got = 0;
+  if (::ReadFile(from, data, transfer_size(size), &got, nullptr)) return {got, 0};
+  const int error = last_error();
+  // A pipe whose writer has gone, or a file read past its end: no more bytes.
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, 0};
+  return {-1, error};
+}
+
+Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
+  ++counts.reads;
+  std::size_t step = size;  // the bytes asked of the first call
+  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}), step = size - size / 2);
+  const HANDLE from = win(handle);
+  std::size_t done = 0;
+  auto* bytes = static_cast<char*>(data);
+  while (done < size) {
+    const Result got = read_at_once(from, bytes + done, transfer_size(step - done),
+                                    offset + static_cast<std::int64_t>(done));
+    if (!got.ok()) return got;
+    step = size;
+    if (got.value == 0) break;
+    done += static_cast<std::size_t>(got.value);
+  }
+  return {static_cast<std::int64_t>(done), 0};
+}
+
+int write_all(Handle handle, const void* data, std::size_t size) {
+  ++counts.writes;
+  std::size_t step = size;  // the bytes handed to the first call
+  QF_FAULT_POINT(write, return qf_fault.error, step = size - size / 2);
+  const HANDLE to = win(handle);
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD put = 0;
+    if (!::WriteFile(to, bytes, transfer_size(step < size ? step : size), &put, nullptr))
+      return last_error();
+    step = size;
+    if (put == 0) return ERROR_WRITE_FAULT;
+    bytes += put;
+    size -= put;
+  }
+  return 0;
+}
+
+int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
+  ++counts.writes;
+  std::size_t step = size;  // the bytes handed to the first call
+  QF_FAULT_POINT(write_at, return qf_fault.error, step = size - size / 2);
+  const HANDLE to = win(handle);
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const Result put = write_at_once(to, bytes, transfer_size(step < size ? step : size), offset);
+    if (!put.ok()) return put.error;
+    step = size;
+    if (put.value == 0) return ERROR_DISK_FULL;
+    bytes += put.value;
+    offset += put.value;
+    size -= static_cast<std::size_t>(put.value);
+  }
+  return 0;
+}
+
+Result size(Handle handle) {
+  QF_FAULT_POINT(size, return (Result{-1, qf_fault.error}), );
+  LARGE_INTEGER bytes{};
+  if (!::GetFileSizeEx(win(handle), &bytes)) return {-1, last_error()};
+  return {static_cast<std::int64_t>(bytes.QuadPart), 0};
+}
+
+int truncate(Handle handle, std::int64_t size) {
+  QF_FAULT_POINT(truncate, return qf_fault.error, );
+  const HANDLE file = win(handle);
+  LARGE_INTEGER end{};
+  end.QuadPart = size;
+  // The file pointer serves only this cut: every transfer gives its offset.
+  if (!::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file))
+    return last_error();
+  return 0;
+}
+
+bool exists(const std::string& name) {
+  QF_FAULT_POINT(exists, return false, );
+  std::wstring wide;
+  if (wide_name(name, wide) != 0) return false;
+  return ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int identify(Handle handle, FileId& id) {
+  QF_FAULT_POINT(identify, return qf_fault.error, );
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(win(handle), &info)) return last_error();
+  id = {info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return 0;
+}
+
+bool identify(const std::string& name, FileId& id) {
+  QF_FAULT_POINT(identify, return false, );
+  std::wstring wide;
+  if (wide_name(name, wide) != 0) return false;
+  // No access asked: only the file's identity is read, whoever holds it.
+  const HANDLE file =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const int error = identify(Handle{reinterpret_cast<std::intptr_t>(file)}, id);
+  ::CloseHandle(file);
+  return error == 0;
+}
+
+std::string message(int error) {
+  wchar_t* text = nullptr;
+  const DWORD units = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (units == 0 || !text) return "Unknown error " + std::to_string(error);
+  std::string out = one_line(utf8(text, static_cast<int>(units)));
+  ::LocalFree(text);
+  return out;
+}
+
+int out_of_memory_error() { return ERROR_NOT_ENOUGH_MEMORY; }
+
+int name_too_long_error() { return ERROR_FILENAME_EXCED_RANGE; }
+
+std::int64_t now_100ns() {
+  // The performance counter, scaled exactly: whole seconds and the remainder
+  // apart, so that no product can overflow however long the run.
+  static const std::int64_t frequency = [] {
+    LARGE_INTEGER f{};
+    ::QueryPerformanceFrequency(&f);
+    return static_cast<std::int64_t>(f.QuadPart);
+  }();
+  LARGE_INTEGER counter{};
+  ::QueryPerformanceCounter(&counter);
+  const std::int64_t seconds = counter.QuadPart / frequency;
+  const std::int64_t rest = counter.QuadPart % frequency;
+  __extension__ using Wide = __int128;
+  return seconds * 10'000'000 +
+         static_cast<std::int64_t>(static_cast<Wide>(rest) * 10'000'000 / frequency);
+}
+
+void* allocate(std::size_t bytes, int& error) {
+  QF_FAULT_POINT(allocate, error = qf_fault.error; return nullptr, );
+  void* p = std::malloc(bytes == 0 ? 1 : bytes);
+  error = p ? 0 : ERROR_NOT_ENOUGH_MEMORY;
+  return p;
+}
+
+void prepare_process() {
+  // No dialog box for a name on a drive without its medium: the open fails.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // The console shows the programs' bytes as UTF-8, the encoding of names.
+  if (is_console(win(kStdout)) || is_console(win(kStderr))) {
+    saved_output_code_page = ::GetConsoleOutputCP();
+    ::SetConsoleOutputCP(CP_UTF8);
+  }
+  QF_FAULT_AT_START();
+}
+
+void exit(int status) {
+  QF_FAULT_AT_EXIT();
+  if (saved_output_code_page != 0) ::SetConsoleOutputCP(saved_output_code_page);
+  ::ExitProcess(static_cast<UINT>(status));
+}
+
+const CallCounts& call_counts() { return counts; }
+
+}  // namespace support::os
