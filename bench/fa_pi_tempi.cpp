@@ -18,18 +18,6 @@ namespace {
 
 using decimale::veloce::Nucleo;
 
-const char* name_of(Nucleo nucleo) {
-  switch (nucleo) {
-    case Nucleo::riferimento:
-      return "riferimento";
-    case Nucleo::portabile:
-      return "portabile";
-    case Nucleo::avx512:
-      return "avx512";
-  }
-  return "?";
-}
-
 // Seconds of one series with the six vectors fa_pi gives every kernel.
 double seconds_of(Nucleo nucleo, std::int32_t count) {
   const auto s = static_cast<std::size_t>(decimale::elementi_per(count));
@@ -59,10 +47,10 @@ int main(int argc, char** argv) {
   for (const std::int32_t count : counts) {
     const double reference = median_of(Nucleo::riferimento, count, runs);
     std::printf("  count %6d  %-11s %9.4f s\n", count, "riferimento", reference);
-    for (const Nucleo nucleo : {Nucleo::portabile, Nucleo::avx512}) {
+    for (const Nucleo nucleo : {Nucleo::portabile, Nucleo::avx2, Nucleo::avx512}) {
       if (!decimale::veloce::disponibile(nucleo)) continue;
       const double kernel = median_of(nucleo, count, runs);
-      std::printf("  count %6d  %-11s %9.4f s  speed-up %6.2fx\n", count, name_of(nucleo), kernel,
+      std::printf("  count %6d  %-11s %9.4f s  speed-up %6.2fx\n", count, decimale::veloce::nome(nucleo), kernel,
                   reference / kernel);
     }
   }
