@@ -49,11 +49,13 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
   std::int32_t coppie = 0;
 
   support::Text<1> byte;
+  bool scrittura_detta = false;  // a write failure has been told
   std::int32_t letto = 1;
   for (; letto <= ultimo_record; ++letto) {
     support::read_record(at(167), kSorgente, letto, byte, stato);
     if (!stato.ok()) {
       support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
+      avvisa_se_rifiutato(at(170), nome, stato);
       break;
     }
     const auto& coppia = kCoppie[static_cast<unsigned char>(byte[0])];
@@ -61,6 +63,7 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
     support::write_record(at(172), kBersaglio, record, {coppia.data(), 2}, stato);
     if (!stato.ok()) {
       support::write_list(at(174), "Errore scrittura a ", record, " avendo letto ", letto);
+      scrittura_detta = true;
       break;
     }
     if (++coppie >= kCoppieRiga) {
@@ -69,6 +72,7 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
       support::write_record(at(178), kBersaglio, record, "\r\n", stato);
       if (!stato.ok()) {
         support::write_list(at(180), "Errore scrittura a ", record, " avendo letto ", letto);
+        scrittura_detta = true;
         break;
       }
     }
@@ -77,10 +81,19 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
   support::close(at(184), kSorgente);
 
   // The closing is written even after a failed write, at the next record
-  // numbers; its status results are not looked at.
-  support::write_record(at(185), kBersaglio, ++record, "\r\n", stato);
-  support::write_record(at(186), kBersaglio, ++record, "--", stato);
-  support::write_record(at(187), kBersaglio, ++record, "> ", stato);
+  // numbers. One of its records may hand the full buffer over, so a refusal
+  // shows here too: unless a write failure was told already, it is told as
+  // one in the loop is, with the bytes read.
+  auto chiusura = [&](support::Loc luogo, std::string_view coppia) {
+    support::write_record(luogo, kBersaglio, ++record, coppia, stato);
+    if (!stato.ok() && !scrittura_detta) {
+      support::write_list(luogo, "Errore scrittura a ", record, " avendo letto ", letto - 1);
+      scrittura_detta = true;
+    }
+  };
+  chiusura(at(185), "\r\n");
+  chiusura(at(186), "--");
+  chiusura(at(187), "> ");
   support::close(at(188), kBersaglio);
   support::write_list(at(189), "Chiusura riuscita di ", nome, ".txt");
 }

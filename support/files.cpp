@@ -157,18 +157,35 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
 // Pending data that the system refuses at a program's close end the run,
 // naming the file, unless a record write has already reported a refusal on
 // this unit to the program: the file is then known to be incomplete. Without
-// this a file that never got its data would pass for complete.
+// this a file that never got its data would pass for complete. A close that
+// fails on a file opened for writing counts as a refusal too: the system has
+// not confirmed that it keeps the data.
 void close(Loc at, Unit unit) {
   FileEntry* f = detail::find_unit(unit.number);
   if (!f) return;
   const bool reported = f->refusal_reported;
-  const int error = detail::switch_buffer(*f, BufferMode::idle, 0);
-  if (error != 0 && !reported) {
-    const std::string name = f->name;
-    close_entry(*f);
-    fatal_open(at, name, os::message(error));
+  int error = detail::switch_buffer(*f, BufferMode::idle, 0);
+  const int closed = os::close(f->handle);
+  if (error == 0 && f->action == Action::write) error = closed;
+  const std::string name = f->name;
+  detail::remove_unit(*f);
+  if (error != 0 && !reported) fatal_open(at, name, os::message(error));
+}
+
+std::string refusal_text(Status status) {
+  switch (status.code) {
+    case kRecordNotPositive:
+    case kWrongDirection:
+    case kListInputCode:
+    case kRecordOutsideFile:
+    case kReadBeyondRecord:
+    case kWriteBeyondRecord:
+    case kUnitNotOpen:
+    case kWrongAccess:
+      return {};
+    default:
+      return status.code > 0 ? os::message(status.code) : std::string();
   }
-  close_entry(*f);
 }
 
 void write_list_items(Loc at, Unit unit, std::span<const Item> items) {
