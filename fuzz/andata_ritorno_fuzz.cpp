@@ -25,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string* back = file("dati.bin.txt.x2345");
   check(back && *back == source);
   check(!file("dati.bin.txt.x2346"));
+  fuzz::end_run();
   return 0;
 }

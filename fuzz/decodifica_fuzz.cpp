@@ -51,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(!file("pagina.htm.bin" + std::to_string(2345 + expected.size())));
   check(*file("pagina.htm") == input);
+  fuzz::end_run();
   return 0;
 }

@@ -22,8 +22,11 @@ namespace fault = support::os::fault;
 
 constexpr int kErrors[] = {EIO, ENOSPC, EACCES, ENOMEM};
 
+// A line telling that something failed, or that the file was not found (a
+// failed existence test reports the name as missing).
 bool tells_of_failure(std::string_view out) {
-  return out.find(" Errore") != std::string_view::npos;
+  return out.find(" Errore") != std::string_view::npos ||
+         out.find(" Non trovo ") != std::string_view::npos;
 }
 
 }  // namespace
@@ -52,16 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& err = fuzz::memory::console_errors();
   check(status == -1 ? err.empty() : (status == 1 || status == 2) && fuzz::whole_diagnostic(err));
   check(*file("dati.bin") == source);
-  if (status != -1) return 0;  // the diagnostic told the user
-
-  // Both jobs ran to their end: each file is right or its job told of a
-  // failure.
-  const std::string_view encoding = std::string_view(out).substr(0, encoded_out);
-  const std::string_view decoding = std::string_view(out).substr(encoded_out);
-  const std::string* text = file("dati.bin.txt");
-  const bool text_right = text && *text == fuzz::glyph_text(source);
-  check(text_right || tells_of_failure(encoding));
-  const std::string* back = file("dati.bin.txt.x2345");
-  if (text_right) check((back && *back == source) || tells_of_failure(decoding));
+  // A run ended by a diagnostic has told the user. When both jobs ran to
+  // their end, each file is right or its job told of a failure.
+  if (status == -1) {
+    const std::string_view encoding = std::string_view(out).substr(0, encoded_out);
+    const std::string_view decoding = std::string_view(out).substr(encoded_out);
+    const std::string* text = file("dati.bin.txt");
+    const bool text_right = text && *text == fuzz::glyph_text(source);
+    check(text_right || tells_of_failure(encoding));
+    const std::string* back = file("dati.bin.txt.x2345");
+    if (text_right) check((back && *back == source) || tells_of_failure(decoding));
+  }
+  fuzz::end_run();
   return 0;
 }

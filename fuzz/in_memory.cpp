@@ -11,6 +11,8 @@ void fresh_run(std::string typed) {
   support::console_input().restart();
 }
 
+void end_run() { memory::reset(); }
+
 std::string glyph_text(std::string_view source) {
   std::string text = "<!--\r\n";
   std::size_t on_line = 0;

@@ -21,6 +21,10 @@ inline void check(bool condition) {
 // channel emptied of what an earlier execution left in it.
 void fresh_run(std::string typed = {});
 
+// Forgets the files of the execution that ends, so that each execution
+// frees what it allocated (the fuzzer looks for leaks where it does not).
+void end_run();
+
 // Runs `body` to its end: the exit status it ended the run with, or -1 when
 // it returned without ending the run.
 template <class Body>

@@ -67,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int section = section_of(name);
     if (section >= 0) check(section < 3 && *file(name) == kSections[section]);
   }
+  fuzz::end_run();
   return 0;
 }

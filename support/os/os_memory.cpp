@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "support/os/fault_point.h"
@@ -29,7 +29,9 @@ struct OpenFile {
 };
 
 struct Store {
-  std::map<std::string, MemoryFile, std::less<>> files;
+  // Nodes stay where they are while others come and go, so open files keep
+  // pointing at their entries.
+  std::unordered_map<std::string, MemoryFile> files;
   std::vector<OpenFile> open;  // by handle number minus kFirstFile
   std::uint64_t next_index = 1;
   std::string input;
@@ -239,6 +241,7 @@ const std::string* file(const std::string& name) {
 std::vector<std::string> file_names() {
   std::vector<std::string> names;
   for (const auto& [name, f] : store().files) names.push_back(name);
+  std::sort(names.begin(), names.end());
   return names;
 }
 
