@@ -1,5 +1,6 @@
 // Random input and a random fault together: the first bytes choose a platform
-// call that fails (or, for reads and writes, moves only part of its bytes),
+// call that fails, alone or with every call of its kind after it (or, for
+// reads and writes, moves only part of its bytes, and then perhaps fails),
 // the rest is a source that is encoded and the glyph text decoded back. Each
 // execution must end either whole, or with the user told: a whole diagnostic,
 // or an error line of the job whose file came out wrong. The source is never
@@ -36,8 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fault::Plan plan;
   plan.kind = static_cast<fault::Call>(data[0] % fault::kCallKinds);
   plan.nth = 1 + data[1] % 32;
+  // The third byte: part of the bytes (bit 7), then failing too (bit 6), and
+  // every call from the nth on rather than the nth alone (bit 5).
   plan.shorten = (data[2] & 0x80) != 0;
-  plan.error = plan.shorten ? 0 : kErrors[data[2] % 4];
+  plan.error = plan.shorten && (data[2] & 0x40) == 0 ? 0 : kErrors[data[2] % 4];
+  plan.onward = (data[2] & 0x20) != 0;
   const std::string source(reinterpret_cast<const char*>(data + 3), size - 3);
 
   fuzz::fresh_run();
@@ -53,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string& out = fuzz::memory::console_output();
   const std::string& err = fuzz::memory::console_errors();
-  check(status == -1 ? err.empty() : (status == 1 || status == 2) && fuzz::whole_diagnostic(err));
+  // Standard error that keeps refusing cannot carry the diagnostic: then the
+  // exit status alone tells the failure.
+  const bool stderr_refuses = plan.onward && plan.kind == fault::Call::write;
+  check(status == -1
+            ? err.empty()
+            : (status == 1 || status == 2) && (fuzz::whole_diagnostic(err) || stderr_refuses));
   check(*file("dati.bin") == source);
   // A run ended by a diagnostic has told the user. When both jobs ran to
   // their end, each file is right or its job told of a failure.

@@ -34,7 +34,8 @@ void apri_uscita(support::Loc at, std::string_view nome, std::string_view estens
 // Reads the input byte after byte, one record operation per byte. The pairing
 // of digits runs across separators, so a digit left waiting before one pairs
 // with the first digit after it.
-void converti(std::string_view nome, std::string_view estensione, std::int32_t ultimo_record) {
+void converti(std::string_view nome, std::string_view estensione,
+              std::int32_t ultimo_record) {
   support::write_list(at(246), "Apertura riuscita");
   std::int32_t fase = 1;
   std::int32_t alta = 0;
@@ -100,7 +101,8 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
 
 }  // namespace
 
-void decodifica(std::string_view nome, std::string_view estensione, std::int32_t ultimo_record) {
+void decodifica(std::string_view nome, std::string_view estensione,
+                std::int32_t ultimo_record) {
   constexpr LuoghiRicerca luoghi{at(234), at(238), at(242), at(293), at(294)};
   support::Text<256> trovato;
   if (cerca_nome(luoghi, "Digita il nome del file da decodificare", nome, trovato))

@@ -107,7 +107,9 @@ int close(Handle handle) {
 
 Result read(Handle handle, void* data, std::size_t size) {
   ++counts.reads;
-  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}), size = shortened(size));
+  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}),
+                 if (qf_fault.error) return (Result{-1, qf_fault.error});
+                 size = shortened(size));
   Store& s = store();
   if (handle == kStdin) {
     const std::int64_t n = copy_out(s.input, data, size, static_cast<std::int64_t>(s.input_read));
@@ -123,7 +125,8 @@ Result read(Handle handle, void* data, std::size_t size) {
 
 Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
   ++counts.reads;
-  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}), );
+  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}),
+                 if (qf_fault.error) return (Result{-1, qf_fault.error}));
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::read_only) return {-1, EBADF};
   return {copy_out(f->file->bytes, data, size, offset), 0};
@@ -131,25 +134,39 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
 
 int write_all(Handle handle, const void* data, std::size_t size) {
   ++counts.writes;
-  QF_FAULT_POINT(write, return qf_fault.error, );
+  int fail_after = 0;  // the error of a fault that fails after part of the bytes
+  // A short transfer alone is completed, as write_all promises; one that
+  // fails after part of its bytes stores that part.
+  QF_FAULT_POINT(
+      write, return qf_fault.error, if (qf_fault.error) {
+        size = shortened(size);
+        fail_after = qf_fault.error;
+      });
   Store& s = store();
   if (handle == kStdout || handle == kStderr) {
     (handle == kStdout ? s.output : s.errors).append(static_cast<const char*>(data), size);
-    return 0;
+    return fail_after;
   }
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::write_only) return EBADF;
   f->file->bytes.append(static_cast<const char*>(data), size);
-  return 0;
+  return fail_after;
 }
 
 int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
   ++counts.writes;
-  QF_FAULT_POINT(write_at, return qf_fault.error, );
+  int fail_after = 0;  // the error of a fault that fails after part of the bytes
+  // A short transfer alone is completed, as write_all promises; one that
+  // fails after part of its bytes stores that part.
+  QF_FAULT_POINT(
+      write_at, return qf_fault.error, if (qf_fault.error) {
+        size = shortened(size);
+        fail_after = qf_fault.error;
+      });
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::write_only) return EBADF;
   copy_in(f->file->bytes, data, size, offset);
-  return 0;
+  return fail_after;
 }
 
 Result size(Handle handle) {

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     std::uint64_t run_fired = 0, run_failed = 0;
     for (const std::string& plan : plans) {
       const sweep::Result faulty = sweep::run_with(run, plan);
-      std::vector<std::string> problems = sweep::judge(run, clean.outcome, faulty.outcome);
+      std::vector<std::string> problems = sweep::judge(run, clean.outcome, faulty.outcome, plan);
       if (faulty.counts.fired)
         ++run_fired;
       else if (faulty.outcome.status == 0)

@@ -209,6 +209,8 @@ bool exact_write_error(const std::string& line) {
 
 }  // namespace
 
+void PrintTo(const Run& run, std::ostream* out) { *out << run.name; }
+
 const std::vector<Run>& runs() {
   static const std::vector<Run> all = make_runs();
   return all;
@@ -246,17 +248,20 @@ std::vector<std::string> plans(const Counts& clean, bool sample) {
     } else {
       for (std::uint64_t n = 1; n <= count; ++n) positions.insert(n);
     }
+    const std::string error = std::to_string(error_for(kind));
     for (const std::uint64_t n : positions) {
-      const std::string at = kind + ":" + std::to_string(n) + ":";
-      all.push_back(at + std::to_string(error_for(kind)));
-      if (transfers(kind)) all.push_back(at + "short");
+      const std::string at = kind + ":" + std::to_string(n);
+      all.push_back(at + ":" + error);
+      all.push_back(at + "+:" + error);
+      if (transfers(kind)) all.push_back(at + ":short");
+      if (kind == "write" || kind == "write_at") all.push_back(at + ":short:" + error);
     }
   }
   return all;
 }
 
 std::vector<std::string> judge(const Run& run, const e2e::Outcome& clean,
-                               const e2e::Outcome& faulty) {
+                               const e2e::Outcome& faulty, std::string_view plan) {
   std::vector<std::string> problems;
   const e2e::Outcome& o = faulty;
   if (o.timed_out) problems.push_back("did not end within the time limit");
@@ -269,7 +274,8 @@ std::vector<std::string> judge(const Run& run, const e2e::Outcome& clean,
       o.err.find(": runtime error: ") != std::string::npos)
     problems.push_back("sanitizer report");
   if (o.status == 0 && !o.err.empty()) problems.push_back("status 0 with a diagnostic");
-  if ((o.status == 1 || o.status == 2) && !whole_diagnostic(o.err))
+  const bool stderr_refuses = plan.starts_with("write:") && plan.find("+:") != plan.npos;
+  if ((o.status == 1 || o.status == 2) && !whole_diagnostic(o.err) && !stderr_refuses)
     problems.push_back("status " + std::to_string(o.status) + " without a whole diagnostic");
 
   const std::vector<std::vector<std::string>> blocks = blocks_of(o.out);

@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_program.h"
@@ -29,6 +31,9 @@ struct Run {
   // The line that shows a job's block ended as it should.
   std::string done_line;
 };
+
+// Shown by its name in test listings.
+void PrintTo(const Run& run, std::ostream* out);
 
 // The representative runs: encode a file of several buffers, decode a text
 // of three sections, a pilot batch of three jobs each way, pi on the console
@@ -51,14 +56,20 @@ struct Result {
 // empty: no fault) and collects the counts it reports at its exit.
 [[nodiscard]] Result run_with(const Run& run, const std::string& plan);
 
-// The plans of the full sweep: every call of every kind fails once, and every
-// read and write is also shortened once. With `sample`, only the first, the
+// The plans of the full sweep: every call of every kind fails once, and also
+// fails from there on (a disk that stays full, a file system that stays
+// gone); every read and write is also shortened once, and every write also
+// stores part of its bytes and then fails. With `sample`, only the first, the
 // second (the first buffer boundary of a transfer), the middle and the last
 // call of each kind.
 [[nodiscard]] std::vector<std::string> plans(const Counts& clean, bool sample);
 
 // What is wrong with the faulty run against the clean one; empty if nothing.
+// `plan` is the fault the faulty run had: when standard error itself keeps
+// refusing ("write:N+:..."), the diagnostic cannot be whole and only the exit
+// status can tell the failure.
 [[nodiscard]] std::vector<std::string> judge(const Run& run, const e2e::Outcome& clean,
-                                             const e2e::Outcome& faulty);
+                                             const e2e::Outcome& faulty,
+                                             std::string_view plan = {});
 
 }  // namespace sweep

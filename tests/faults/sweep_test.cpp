@@ -26,7 +26,7 @@ TEST_P(SampledSweep, EveryFaultEndsCleanlyAndIsReported) {
     SCOPED_TRACE(plan);
     const sweep::Result faulty = sweep::run_with(run, plan);
     EXPECT_TRUE(faulty.counts.fired || faulty.outcome.status != 0) << "the fault never happened";
-    EXPECT_EQ(sweep::judge(run, clean.outcome, faulty.outcome), std::vector<std::string>{})
+    EXPECT_EQ(sweep::judge(run, clean.outcome, faulty.outcome, plan), std::vector<std::string>{})
         << "stdout:\n"
         << faulty.outcome.out << "\nstderr:\n"
         << faulty.outcome.err;
