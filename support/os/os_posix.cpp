@@ -104,8 +104,12 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
 int write_all(Handle handle, const void* data, std::size_t size) {
   ++counts.writes;
   std::size_t step = size;  // the bytes handed to the first call
-  int fail_after = 0;       // the error of a fault that fails after part of the bytes
-  QF_FAULT_POINT(write, return qf_fault.error, step = shortened(size); fail_after = qf_fault.error);
+  // A fault that fails after part of the bytes writes that part, then fails.
+  QF_FAULT_POINT(
+      write, return qf_fault.error, if (qf_fault.error) {
+        if (::write(fd(handle), data, shortened(size)) < 0) return errno;
+        return qf_fault.error;
+      } step = shortened(size));
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(fd(handle), bytes, step < size ? step : size);
@@ -114,7 +118,6 @@ int write_all(Handle handle, const void* data, std::size_t size) {
       if (const int e = errno; e != EINTR) return e;
       continue;
     }
-    if (fail_after != 0) return fail_after;
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -124,9 +127,13 @@ int write_all(Handle handle, const void* data, std::size_t size) {
 int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
   ++counts.writes;
   std::size_t step = size;  // the bytes handed to the first call
-  int fail_after = 0;       // the error of a fault that fails after part of the bytes
-  QF_FAULT_POINT(write_at, return qf_fault.error, step = shortened(size);
-                 fail_after = qf_fault.error);
+  // A fault that fails after part of the bytes writes that part, then fails.
+  QF_FAULT_POINT(
+      write_at, return qf_fault.error, if (qf_fault.error) {
+        if (::pwrite(fd(handle), data, shortened(size), static_cast<off_t>(offset)) < 0)
+          return errno;
+        return qf_fault.error;
+      } step = shortened(size));
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n =
@@ -136,7 +143,6 @@ int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t
       if (const int e = errno; e != EINTR) return e;
       continue;
     }
-    if (fail_after != 0) return fail_after;
     if (n == 0) return ENOSPC;
     bytes += n;
     offset += n;
