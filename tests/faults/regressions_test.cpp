@@ -11,6 +11,8 @@
 
 namespace {
 
+using sweep::glyph_text;
+
 const std::string kTraceback =
     "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n";
 
@@ -18,21 +20,6 @@ std::string bytes_of(std::size_t size) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
   return bytes;
-}
-
-std::string glyph_text(std::string_view source) {
-  std::string text = "<!--\r\n";
-  std::size_t on_line = 0;
-  for (const char c : source) {
-    const auto b = static_cast<unsigned char>(c);
-    text += static_cast<char>(0xC0 + b / 16);
-    text += static_cast<char>(0xC0 + b % 16);
-    if (++on_line == 36) {
-      text += "\r\n";
-      on_line = 0;
-    }
-  }
-  return text + "\r\n--> ";
 }
 
 std::string reason(int error) { return std::strerror(error); }

@@ -25,23 +25,6 @@ std::string pattern(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
-// The glyph hex text of `source`: two glyph digits a byte, 36 pairs a line,
-// inside an HTML comment.
-std::string glyph_text(std::string_view source) {
-  std::string text = "<!--\r\n";
-  std::size_t on_line = 0;
-  for (const char c : source) {
-    const auto b = static_cast<unsigned char>(c);
-    text += static_cast<char>(0xC0 + b / 16);
-    text += static_cast<char>(0xC0 + b % 16);
-    if (++on_line == 36) {
-      text += "\r\n";
-      on_line = 0;
-    }
-  }
-  return text + "\r\n--> ";
-}
-
 // A page holding three sections apart by separators.
 std::string three_sections(const std::string& a, const std::string& b, const std::string& c) {
   return "<html><body><p>prima</p>" + glyph_text(a) + "\xD0<p>seconda</p>" + glyph_text(b) +
@@ -208,6 +191,21 @@ bool exact_write_error(const std::string& line) {
 }
 
 }  // namespace
+
+std::string glyph_text(std::string_view source) {
+  std::string text = "<!--\r\n";
+  std::size_t on_line = 0;
+  for (const char c : source) {
+    const auto b = static_cast<unsigned char>(c);
+    text += static_cast<char>(0xC0 + b / 16);
+    text += static_cast<char>(0xC0 + b % 16);
+    if (++on_line == 36) {
+      text += "\r\n";
+      on_line = 0;
+    }
+  }
+  return text + "\r\n--> ";
+}
 
 void PrintTo(const Run& run, std::ostream* out) { *out << run.name; }
 
