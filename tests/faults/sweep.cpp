@@ -276,6 +276,18 @@ std::vector<std::string> judge(const Run& run, const e2e::Outcome& clean,
   if ((o.status == 1 || o.status == 2) && !whole_diagnostic(o.err) && !stderr_refuses)
     problems.push_back("status " + std::to_string(o.status) + " without a whole diagnostic");
 
+  // A run that ends well and tells of no failure shows what the clean run
+  // shows, but for the computing time of the pi page.
+  const std::vector<std::string> out_lines = lines_of(o.out);
+  if (o.status == 0 && !any_line(out_lines, tells_of_failure)) {
+    auto untimed = [](std::vector<std::string> lines) {
+      std::erase_if(lines, [](const std::string& line) { return line.starts_with(" t2="); });
+      return lines;
+    };
+    if (untimed(out_lines) != untimed(lines_of(clean.out)))
+      problems.push_back("standard output differs with no failure told");
+  }
+
   const std::vector<std::vector<std::string>> blocks = blocks_of(o.out);
   for (const auto& block : blocks)
     for (const std::string& line : block)
@@ -306,7 +318,7 @@ std::vector<std::string> judge(const Run& run, const e2e::Outcome& clean,
     if (static_cast<std::size_t>(job->second) >= blocks.size()) {
       // The job never started: a failure told before it, or the run's end by
       // a diagnostic, explains why.
-      if (o.status != 0 || any_line(lines_of(o.out), tells_of_failure)) continue;
+      if (o.status != 0 || any_line(out_lines, tells_of_failure)) continue;
       problems.push_back(name + ": its job never ran and the user was not told");
       continue;
     }
