@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "glificatore/decodifica.h"
-#include "scratch_folder.h"
+#include "in_memory.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using fuzz::check;
+using fuzz::memory::file;
 
 std::vector<std::string> model(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> files(1);
@@ -24,8 +23,10 @@ std::vector<std::string> model(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned k = data[i];
     if (k >= 0xC0 && k <= 0xCF) {
-      if (waiting) files.back() += static_cast<char>(16 * high + (k - 0xC0));
-      else high = k - 0xC0;
+      if (waiting)
+        files.back() += static_cast<char>(16 * high + (k - 0xC0));
+      else
+        high = k - 0xC0;
       waiting = !waiting;
     } else if (k == 0xD0) {
       if (2345 + files.size() > 9999) break;  // no name with a fifth digit
@@ -38,19 +39,18 @@ std::vector<std::string> model(const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::enter_scratch_folder();
-  fuzz::clear_folder();
+  fuzz::fresh_run();
   const std::string input(reinterpret_cast<const char*>(data), size);
-  fuzz::put_file("pagina.htm", input);
+  fuzz::memory::put_file("pagina.htm", input);
   glificatore::decodifica("pagina.htm", ".bin");
 
   const std::vector<std::string> expected = model(data, size);
-  std::string bytes;
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    check(fuzz::get_file("pagina.htm.bin" + std::to_string(2345 + i), bytes));
-    check(bytes == expected[i]);
+    const std::string* bytes = file("pagina.htm.bin" + std::to_string(2345 + i));
+    check(bytes && *bytes == expected[i]);
   }
-  check(!fuzz::get_file("pagina.htm.bin" + std::to_string(2345 + expected.size()), bytes));
-  check(fuzz::get_file("pagina.htm", bytes) && bytes == input);
+  check(!file("pagina.htm.bin" + std::to_string(2345 + expected.size())));
+  check(*file("pagina.htm") == input);
+  fuzz::end_run();
   return 0;
 }

@@ -121,6 +121,7 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
         support::read_records_in_place(at(167), kSorgente, letto, ultimo_record - letto + 1, stato);
     if (!stato.ok()) {
       support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
+      avvisa_se_rifiutato(at(170), nome, stato);
       interrotto = true;
       break;
     }

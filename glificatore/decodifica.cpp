@@ -64,6 +64,7 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
         support::read_records_in_place(at(257), kIngresso, letto, ultimo_record - letto + 1, stato);
     if (!stato.ok()) {
       support::write_list(at(259), "Ha letto ", letto - 1, " caratteri.");
+      avvisa_se_rifiutato(at(260), nome, stato);
       interrotto = true;
       break;
     }

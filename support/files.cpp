@@ -29,13 +29,23 @@ FileEntry* unit_open_with(std::string_view name) {
 
 // The unit that has the file behind `name` open, under this name or another
 // one (a link, another spelling of its path), or nullptr.
-FileEntry* unit_open_on_file(std::string_view name) {
+FileEntry* unit_open_on_file(const std::string& name) {
   if (FileEntry* same_name = unit_open_with(name)) return same_name;
   os::FileId id;
-  if (!os::identify(std::string(name), id)) return nullptr;
+  if (!os::identify(name, id)) return nullptr;
   for (const auto& entry : detail::open_units())
     if (entry->id != os::FileId{} && entry->id == id) return entry.get();
   return nullptr;
+}
+
+// The buffer of the last closed unit, kept for the next open: the decoder
+// closes and opens a unit for every section it writes.
+std::unique_ptr<char[]> spare_buffer;
+
+// Frees the entry of a closed file, keeping its buffer for the next open.
+void forget_entry(FileEntry& f) {
+  if (f.storage && !spare_buffer) spare_buffer = std::move(f.storage);
+  detail::remove_unit(f);
 }
 
 // Hands over what waits in the buffer and closes the file; errors are not
@@ -43,7 +53,7 @@ FileEntry* unit_open_on_file(std::string_view name) {
 void close_entry(FileEntry& f) {
   (void)detail::switch_buffer(f, BufferMode::idle, 0);
   (void)os::close(f.handle);
-  detail::remove_unit(f);
+  forget_entry(f);
 }
 
 // The run-end action: every unit still open is closed with its data written.
@@ -113,7 +123,8 @@ bool exists(std::string_view raw_name) {
 }
 
 void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options) {
-  const std::string_view name = without_trailing_blanks(raw_name);
+  // One copy of the name serves the system calls and the entry.
+  std::string name(without_trailing_blanks(raw_name));
   if (is_console(unit)) fatal(at, {}, "Cannot open a console unit");
   if (options.direct && options.record_length <= 0)
     fatal(at, {}, "Record length must be positive for direct access");
@@ -127,7 +138,7 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
 
   os::Handle handle = os::kNoHandle;
   if (const int error = os::open(
-          std::string(name), disposition(options.status),
+          name, disposition(options.status),
           options.action == Action::read ? os::Direction::read_only : os::Direction::write_only,
           handle))
     fatal_open(at, name, os::message(error));
@@ -137,7 +148,7 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
   f.handle = handle;
   // A file whose identity cannot be read is still told apart by its name.
   (void)os::identify(handle, f.id);
-  f.name = name;
+  f.name = std::move(name);
   f.direct = options.direct;
   f.action = options.action;
   f.record_length = options.direct ? options.record_length : 0;
@@ -145,7 +156,8 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
     f.source = std::make_unique<HandleSource>(f.handle);
     f.lines = std::make_unique<InputChannel>(*f.source, kFileBuffer);
   } else {
-    f.storage = std::make_unique<char[]>(kFileBuffer);
+    f.storage = spare_buffer ? std::move(spare_buffer)
+                             : std::make_unique_for_overwrite<char[]>(kFileBuffer);
     f.buffer = f.storage.get();
   }
   if (!f.direct && f.action == Action::write) {
@@ -157,18 +169,38 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
 // Pending data that the system refuses at a program's close end the run,
 // naming the file, unless a record write has already reported a refusal on
 // this unit to the program: the file is then known to be incomplete. Without
-// this a file that never got its data would pass for complete.
+// this a file that never got its data would pass for complete. A close that
+// fails on a file opened for writing counts as a refusal too: the system has
+// not confirmed that it keeps the data.
 void close(Loc at, Unit unit) {
   FileEntry* f = detail::find_unit(unit.number);
   if (!f) return;
   const bool reported = f->refusal_reported;
-  const int error = detail::switch_buffer(*f, BufferMode::idle, 0);
+  int error = detail::switch_buffer(*f, BufferMode::idle, 0);
+  const int closed = os::close(f->handle);
+  if (error == 0 && f->action == Action::write) error = closed;
   if (error != 0 && !reported) {
     const std::string name = f->name;
-    close_entry(*f);
+    forget_entry(*f);
     fatal_open(at, name, os::message(error));
   }
-  close_entry(*f);
+  forget_entry(*f);
+}
+
+std::string refusal_text(Status status) {
+  switch (status.code) {
+    case kRecordNotPositive:
+    case kWrongDirection:
+    case kListInputCode:
+    case kRecordOutsideFile:
+    case kReadBeyondRecord:
+    case kWriteBeyondRecord:
+    case kUnitNotOpen:
+    case kWrongAccess:
+      return {};
+    default:
+      return status.code > 0 ? os::message(status.code) : std::string();
+  }
 }
 
 void write_list_items(Loc at, Unit unit, std::span<const Item> items) {

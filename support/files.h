@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "support/file_entry.h"
@@ -34,9 +35,16 @@ struct OpenOptions {
 void open(Loc at, Unit unit, std::string_view name, const OpenOptions& options);
 
 // Writes pending data and closes; a unit that is not open is left alone.
-// Data the system refuses here end the run with the diagnostic naming the
-// file, unless a record write of the unit has already reported a refusal.
+// Data the system refuses here, or a failed close of a file opened for
+// writing, end the run with the diagnostic naming the file, unless a record
+// write of the unit has already reported a refusal.
 void close(Loc at, Unit unit);
+
+// The system's own text for a status result that holds the error number of a
+// refusal by the operating system (a failed read or write of the file's
+// data); empty for 0, end of input and the codes of the file layer and of the
+// list read, which are not refusals.
+[[nodiscard]] std::string refusal_text(Status status);
 
 // Record transfers of a direct-access unit, with a status result.
 void read_record_bytes(Loc at, Unit unit, std::int32_t record, char* bytes, std::size_t length,

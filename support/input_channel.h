@@ -61,6 +61,14 @@ class InputChannel {
   // or kFailed.
   int skip_line();
 
+  // Forgets every byte read and the end of input, for harnesses that run a
+  // program's code more than once in one process on new input.
+  void restart() {
+    next_ = filled_ = width_ = 0;
+    ended_ = false;
+    error_ = 0;
+  }
+
   // The error number of the last kFailed.
   [[nodiscard]] int error() const { return error_; }
 

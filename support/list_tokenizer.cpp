@@ -12,7 +12,6 @@ namespace support {
 namespace {
 
 constexpr std::int32_t kEndOfInputCode = -1;
-constexpr std::int32_t kListInputCode = 208;
 constexpr std::uint32_t kMaxRepeat = 200000000;
 
 using In = InputChannel;

@@ -5,12 +5,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "support/input_channel.h"
 #include "support/line_in.h"
 
 namespace support {
+
+// The code of a list read that finds an item it cannot read as its variable.
+inline constexpr std::int32_t kListInputCode = 208;
 
 // Fills `targets` in order from the channel. On a failure the variables read
 // so far keep what they received and the others keep their values.

@@ -62,13 +62,25 @@ bool parse(std::string_view text, Plan& plan) {
     parsed.kind = call_named(kind);
     if (!parsed.kind) return false;
   }
-  if (!parse_number(nth, parsed.nth)) return false;
+  std::string_view count = nth;
+  if (count.ends_with('+')) {
+    parsed.onward = true;
+    count.remove_suffix(1);
+  }
+  if (!parse_number(count, parsed.nth)) return false;
+  auto error_number = [&parsed](std::string_view text) {
+    std::uint64_t error = 0;
+    if (!parse_number(text, error) || error == 0 || error > 0x7fffffff) return false;
+    parsed.error = static_cast<int>(error);
+    return true;
+  };
   if (effect == "short") {
     parsed.shorten = true;
-  } else {
-    std::uint64_t error = 0;
-    if (!parse_number(effect, error) || error == 0 || error > 0x7fffffff) return false;
-    parsed.error = static_cast<int>(error);
+  } else if (effect.starts_with("short:")) {
+    parsed.shorten = true;
+    if (!error_number(effect.substr(6))) return false;
+  } else if (!error_number(effect)) {
+    return false;
   }
   plan = parsed;
   return true;
@@ -83,10 +95,10 @@ Verdict check(Call call) {
   ++s.per_kind[static_cast<std::size_t>(call)];
   ++s.total;
   const Plan& plan = s.plan;
-  if (plan.nth == 0 || s.fired) return {};
+  if (plan.nth == 0 || (s.fired && !plan.onward)) return {};
   if (plan.kind && *plan.kind != call) return {};
   const std::uint64_t counted = plan.kind ? s.per_kind[static_cast<std::size_t>(call)] : s.total;
-  if (counted != plan.nth) return {};
+  if (plan.onward ? counted < plan.nth : counted != plan.nth) return {};
   const bool transfers =
       call == Call::read || call == Call::read_at || call == Call::write || call == Call::write_at;
   if (plan.shorten && !transfers) return {};

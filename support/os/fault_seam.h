@@ -40,14 +40,19 @@ struct Plan {
   std::optional<Call> kind;  // the calls that count; none: calls of every kind
   std::uint64_t nth = 0;     // the counted call that fails, from 1; 0: none
   int error = 0;             // the error number it fails with
-  bool shorten = false;      // reads and writes: part of the bytes, then success
+  // Reads and writes: part of the bytes, then success; with `error` too, a
+  // write moves part of its bytes and then fails (a disk filling up).
+  bool shorten = false;
+  bool onward = false;  // every counted call from the nth on fails, not only the nth
 };
 
 // Arms the plan and starts counting again from zero.
 void arm(const Plan&);
 void disarm();
-// Reads a plan from its text: "KIND:N:ERRNO" or "KIND:N:short", KIND being a
-// call's name or "any". False for a text that is not a plan.
+// Reads a plan from its text: "KIND:N:ERRNO", "KIND:N:short" or
+// "KIND:N:short:ERRNO" (part of the bytes, then the error), KIND being a
+// call's name or "any"; "N+" instead of "N" makes every call from the nth on
+// fail. False for a text that is not a plan.
 [[nodiscard]] bool parse(std::string_view text, Plan& plan);
 
 // Calls counted since the last arm: of one kind, and of every kind.
@@ -57,7 +62,8 @@ void disarm();
 [[nodiscard]] bool fired();
 
 // What the platform body must do with the call it is making: fail with
-// `error`, move only part of its bytes, or go ahead. Counts the call.
+// `error`, move only part of its bytes (and then fail with `error`, if set),
+// or go ahead. Counts the call.
 struct Verdict {
   int error = 0;
   bool shorten = false;

@@ -69,7 +69,9 @@ int close(Handle handle) {
 
 Result read(Handle handle, void* data, std::size_t size) {
   ++counts.reads;
-  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}), size = shortened(size));
+  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}),
+                 if (qf_fault.error) return (Result{-1, qf_fault.error});
+                 size = shortened(size));
   for (;;) {
     const ssize_t n = ::read(fd(handle), data, size);
     if (n >= 0) return {n, 0};
@@ -80,7 +82,9 @@ Result read(Handle handle, void* data, std::size_t size) {
 Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
   ++counts.reads;
   std::size_t step = size;  // the bytes asked of the first call
-  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}), step = shortened(size));
+  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}),
+                 if (qf_fault.error) return (Result{-1, qf_fault.error});
+                 step = shortened(size));
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(data);
   while (done < size) {
@@ -100,7 +104,12 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
 int write_all(Handle handle, const void* data, std::size_t size) {
   ++counts.writes;
   std::size_t step = size;  // the bytes handed to the first call
-  QF_FAULT_POINT(write, return qf_fault.error, step = shortened(size));
+  // A fault that fails after part of the bytes writes that part, then fails.
+  QF_FAULT_POINT(
+      write, return qf_fault.error, if (qf_fault.error) {
+        if (::write(fd(handle), data, shortened(size)) < 0) return errno;
+        return qf_fault.error;
+      } step = shortened(size));
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(fd(handle), bytes, step < size ? step : size);
@@ -118,7 +127,13 @@ int write_all(Handle handle, const void* data, std::size_t size) {
 int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
   ++counts.writes;
   std::size_t step = size;  // the bytes handed to the first call
-  QF_FAULT_POINT(write_at, return qf_fault.error, step = shortened(size));
+  // A fault that fails after part of the bytes writes that part, then fails.
+  QF_FAULT_POINT(
+      write_at, return qf_fault.error, if (qf_fault.error) {
+        if (::pwrite(fd(handle), data, shortened(size), static_cast<off_t>(offset)) < 0)
+          return errno;
+        return qf_fault.error;
+      } step = shortened(size));
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n =

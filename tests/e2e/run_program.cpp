@@ -106,6 +106,7 @@ Outcome run(const std::function<void()>& in_child, const Setup& setup) {
   if (child == 0) {
     signal(SIGPIPE, SIG_DFL);
     if (chdir(folder.c_str()) != 0) _exit(127);
+    for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);

@@ -34,6 +34,8 @@ struct Setup {
   std::uintmax_t max_captured_file = 64u << 20;
   // Keep the folder after the run (for debugging); its path is printed.
   bool keep_folder = false;
+  // Environment variables set for the program, besides those it inherits.
+  std::map<std::string, std::string> environment;
   // Called in the folder before the run, for set-ups the maps cannot express.
   std::function<void(const std::filesystem::path&)> prepare;
 };

@@ -204,8 +204,9 @@ TEST(SorgenteCheCala, ALinkToALaterOutputIsRefusedAtItsSeparator) {
 }
 
 // A named pipe passes the existence test but has no records: its first
-// positioned read fails and the encoder reports that it read nothing. The
-// writer on the other end is a child of the test, bounded by an alarm.
+// positioned read fails, and the encoder reports that it read nothing and
+// why, naming the pipe. The writer on the other end is a child of the test,
+// bounded by an alarm.
 TEST(SorgenteCheCala, ANamedPipeHasNoRecords) {
   if (e2e::windows_target())
     GTEST_SKIP() << "a named pipe in a folder (mkfifo) is a POSIX file type; Windows has no file "
@@ -229,6 +230,8 @@ TEST(SorgenteCheCala, ANamedPipeHasNoRecords) {
   if (writer > 0) waitpid(writer, &writer_status, 0);
   EXPECT_EQ(r.out, dialogo::avvio_codifica() +
                        righe({" Cerco tubo.bin", " Apertura riuscita", " Ha letto  0  caratteri.",
+                              " Errore di lettura dal file tubo.bin: " +
+                                  std::string(std::strerror(ESPIPE)),
                               " Chiusura riuscita di tubo.bin.txt"}) +
                        dialogo::kFine);
   EXPECT_EQ(r.err, "");

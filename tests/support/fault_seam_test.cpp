@@ -36,11 +36,15 @@ TEST(FaultPlan, ParsesItsText) {
       {"any:17:28", true, {std::nullopt, 17, 28, false}},
       {"read:2:short", true, {Call::read, 2, 0, true}},
       {"allocate:1:12", true, {Call::allocate, 1, 12, false}},
-      {"writes:1:5", false, {}},   // no such call
-      {"write:x:5", false, {}},    // not a number
-      {"write:1:0", false, {}},    // no error number
-      {"write:1", false, {}},      // no effect
-      {"write:1:5:6", false, {}},  // trailing field
+      {"write_at:4+:28", true, {Call::write_at, 4, 28, false, true}},
+      {"write:2:short:28", true, {Call::write, 2, 28, true, false}},
+      {"write:2:short:0", false, {}},  // no error number after the part
+      {"write:+:5", false, {}},        // no count
+      {"writes:1:5", false, {}},       // no such call
+      {"write:x:5", false, {}},        // not a number
+      {"write:1:0", false, {}},        // no error number
+      {"write:1", false, {}},          // no effect
+      {"write:1:5:6", false, {}},      // trailing field
       {"", false, {}},
   };
   for (const auto& c : cases) {
@@ -52,6 +56,7 @@ TEST(FaultPlan, ParsesItsText) {
     EXPECT_EQ(plan.nth, c.plan.nth);
     EXPECT_EQ(plan.error, c.plan.error);
     EXPECT_EQ(plan.shorten, c.plan.shorten);
+    EXPECT_EQ(plan.onward, c.plan.onward);
   }
 }
 
@@ -102,6 +107,39 @@ TEST_F(Seam, ARefusedBufferIsReportedByTheWriteThatHandsItOver) {
   EXPECT_EQ(written.substr(0, 2 * kPerBuffer + 2), std::string(2 * kPerBuffer + 2, '\0'));
   EXPECT_EQ(written.substr(2 * kPerBuffer + 2),
             expected_pairs(kPerBuffer + 3).substr(2 * kPerBuffer + 2));
+}
+
+// A disk that stays full: every write from the second buffer on is refused.
+// Each record write that hands a buffer over reports it (the refused record
+// is dropped with its buffer, so the next window starts one record later),
+// and the close adds nothing since the refusal was reported.
+TEST_F(Seam, AFaultFromTheNthCallOnKeepsFailing) {
+  fault::arm({Call::write_at, 2, ENOSPC, false, true});
+  constexpr std::int32_t kPerBuffer = support::kFileBuffer / 2;
+  const auto codes = write_pairs(3 * kPerBuffer + 10);
+  std::vector<std::int32_t> refused;
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    if (codes[i] != 0) {
+      EXPECT_EQ(codes[i], ENOSPC);
+      refused.push_back(static_cast<std::int32_t>(i + 1));
+    }
+  EXPECT_EQ(refused, (std::vector<std::int32_t>{2 * kPerBuffer + 1, 3 * kPerBuffer + 2}));
+  support::close(at(3), kOut);
+  EXPECT_EQ(fault::calls(Call::write_at), 4u);
+  EXPECT_EQ(bytes_of("uscita").substr(0, 2 * kPerBuffer), expected_pairs(kPerBuffer));
+}
+
+// A write that stores part of its bytes and then fails, as on a disk that
+// fills up during the call: the part is on disk, the failure is reported.
+TEST_F(Seam, APartialWriteThenFails) {
+  fault::arm({Call::write_at, 1, ENOSPC, true, false});
+  constexpr std::int32_t kPerBuffer = support::kFileBuffer / 2;
+  const auto codes = write_pairs(kPerBuffer + 1);
+  EXPECT_EQ(codes.back(), ENOSPC);
+  support::close(at(3), kOut);
+  const std::string written = bytes_of("uscita");
+  EXPECT_EQ(written.substr(0, support::kFileBuffer / 2),
+            expected_pairs(kPerBuffer).substr(0, support::kFileBuffer / 2));
 }
 
 // Shortened transfers are completed by the platform layer: nothing is lost.

@@ -1,0 +1,274 @@
+// The platform layer in memory: files in a map, the console in strings.
+// Calls behave as the POSIX bodies do for what the programs use (open with
+// the four dispositions, positioned and sequential transfers, size, truncate,
+// identity), with the same fault points for builds with the fault seam.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "support/os/fault_point.h"
+#include "support/os/memory_fs.h"
+#include "support/os/os.h"
+
+namespace support::os {
+namespace {
+
+struct MemoryFile {
+  std::string bytes;
+  std::uint64_t index = 0;  // the file's identity while it exists
+};
+
+struct OpenFile {
+  MemoryFile* file = nullptr;  // nullptr: the slot is free
+  Direction direction = Direction::read_only;
+  std::int64_t position = 0;  // of sequential reads
+};
+
+struct Store {
+  // Nodes stay where they are while others come and go, so open files keep
+  // pointing at their entries.
+  std::unordered_map<std::string, MemoryFile> files;
+  std::vector<OpenFile> open;  // by handle number minus kFirstFile
+  std::uint64_t next_index = 1;
+  std::string input;
+  std::size_t input_read = 0;
+  std::string output;
+  std::string errors;
+};
+
+constexpr std::intptr_t kFirstFile = 3;
+
+Store& store() {
+  static Store s;
+  return s;
+}
+
+CallCounts counts;
+
+OpenFile* open_file(Handle handle) {
+  const auto slot = static_cast<std::intptr_t>(handle) - kFirstFile;
+  auto& open = store().open;
+  if (slot < 0 || slot >= static_cast<std::intptr_t>(open.size())) return nullptr;
+  OpenFile& f = open[static_cast<std::size_t>(slot)];
+  return f.file ? &f : nullptr;
+}
+
+[[maybe_unused]] std::size_t shortened(std::size_t size) { return size - size / 2; }
+
+// Bytes of `source` from `offset` on, at most `size` of them, into `data`.
+std::int64_t copy_out(const std::string& source, void* data, std::size_t size,
+                      std::int64_t offset) {
+  if (offset >= static_cast<std::int64_t>(source.size())) return 0;
+  const std::size_t n = std::min(size, source.size() - static_cast<std::size_t>(offset));
+  std::memcpy(data, source.data() + offset, n);
+  return static_cast<std::int64_t>(n);
+}
+
+void copy_in(std::string& target, const void* data, std::size_t size, std::int64_t offset) {
+  const auto end = static_cast<std::size_t>(offset) + size;
+  if (target.size() < end) target.resize(end, '\0');
+  std::memcpy(target.data() + offset, data, size);
+}
+
+}  // namespace
+
+int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
+  QF_FAULT_POINT(open, return qf_fault.error, );
+  if (name.find('\0') != std::string::npos || name.empty()) return name.empty() ? ENOENT : EINVAL;
+  Store& s = store();
+  auto found = s.files.find(name);
+  if (found == s.files.end()) {
+    if (disposition == Disposition::open_existing) return ENOENT;
+    found = s.files.emplace(name, MemoryFile{{}, s.next_index++}).first;
+  } else if (disposition == Disposition::create_new) {
+    return EEXIST;
+  } else if (disposition == Disposition::create_or_truncate) {
+    found->second.bytes.clear();
+  }
+  auto free_slot = std::find_if(s.open.begin(), s.open.end(),
+                                [](const OpenFile& f) { return f.file == nullptr; });
+  if (free_slot == s.open.end()) free_slot = s.open.insert(s.open.end(), OpenFile{});
+  *free_slot = {&found->second, direction, 0};
+  handle = Handle{kFirstFile + (free_slot - s.open.begin())};
+  return 0;
+}
+
+int close(Handle handle) {
+  OpenFile* f = open_file(handle);
+  QF_FAULT_POINT(close, if (f) f->file = nullptr; return qf_fault.error, );
+  if (!f) return EBADF;
+  f->file = nullptr;
+  return 0;
+}
+
+Result read(Handle handle, void* data, std::size_t size) {
+  ++counts.reads;
+  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}),
+                 if (qf_fault.error) return (Result{-1, qf_fault.error});
+                 size = shortened(size));
+  Store& s = store();
+  if (handle == kStdin) {
+    const std::int64_t n = copy_out(s.input, data, size, static_cast<std::int64_t>(s.input_read));
+    s.input_read += static_cast<std::size_t>(n);
+    return {n, 0};
+  }
+  OpenFile* f = open_file(handle);
+  if (!f || f->direction != Direction::read_only) return {-1, EBADF};
+  const std::int64_t n = copy_out(f->file->bytes, data, size, f->position);
+  f->position += n;
+  return {n, 0};
+}
+
+Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
+  ++counts.reads;
+  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}),
+                 if (qf_fault.error) return (Result{-1, qf_fault.error}));
+  OpenFile* f = open_file(handle);
+  if (!f || f->direction != Direction::read_only) return {-1, EBADF};
+  return {copy_out(f->file->bytes, data, size, offset), 0};
+}
+
+int write_all(Handle handle, const void* data, std::size_t size) {
+  ++counts.writes;
+  int fail_after = 0;  // the error of a fault that fails after part of the bytes
+  // A short transfer alone is completed, as write_all promises; one that
+  // fails after part of its bytes stores that part.
+  QF_FAULT_POINT(
+      write, return qf_fault.error, if (qf_fault.error) {
+        size = shortened(size);
+        fail_after = qf_fault.error;
+      });
+  Store& s = store();
+  if (handle == kStdout || handle == kStderr) {
+    (handle == kStdout ? s.output : s.errors).append(static_cast<const char*>(data), size);
+    return fail_after;
+  }
+  OpenFile* f = open_file(handle);
+  if (!f || f->direction != Direction::write_only) return EBADF;
+  f->file->bytes.append(static_cast<const char*>(data), size);
+  return fail_after;
+}
+
+int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
+  ++counts.writes;
+  int fail_after = 0;  // the error of a fault that fails after part of the bytes
+  // A short transfer alone is completed, as write_all promises; one that
+  // fails after part of its bytes stores that part.
+  QF_FAULT_POINT(
+      write_at, return qf_fault.error, if (qf_fault.error) {
+        size = shortened(size);
+        fail_after = qf_fault.error;
+      });
+  OpenFile* f = open_file(handle);
+  if (!f || f->direction != Direction::write_only) return EBADF;
+  copy_in(f->file->bytes, data, size, offset);
+  return fail_after;
+}
+
+Result size(Handle handle) {
+  QF_FAULT_POINT(size, return (Result{-1, qf_fault.error}), );
+  OpenFile* f = open_file(handle);
+  if (!f) return {-1, EBADF};
+  return {static_cast<std::int64_t>(f->file->bytes.size()), 0};
+}
+
+int truncate(Handle handle, std::int64_t size) {
+  QF_FAULT_POINT(truncate, return qf_fault.error, );
+  OpenFile* f = open_file(handle);
+  if (!f || f->direction != Direction::write_only) return EBADF;
+  f->file->bytes.resize(static_cast<std::size_t>(size), '\0');
+  return 0;
+}
+
+bool exists(const std::string& name) {
+  QF_FAULT_POINT(exists, return false, );
+  return store().files.count(name) != 0;
+}
+
+int identify(Handle handle, FileId& id) {
+  QF_FAULT_POINT(identify, return qf_fault.error, );
+  OpenFile* f = open_file(handle);
+  if (!f) return EBADF;
+  id = {1, f->file->index};
+  return 0;
+}
+
+bool identify(const std::string& name, FileId& id) {
+  QF_FAULT_POINT(identify, return false, );
+  const auto found = store().files.find(name);
+  if (found == store().files.end()) return false;
+  id = {1, found->second.index};
+  return true;
+}
+
+std::string message(int error) { return std::strerror(error); }
+
+int out_of_memory_error() { return ENOMEM; }
+
+int name_too_long_error() { return ENAMETOOLONG; }
+
+std::int64_t now_100ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+             .count() /
+         100;
+}
+
+void* allocate(std::size_t bytes, int& error) {
+  QF_FAULT_POINT(allocate, error = qf_fault.error; return nullptr, );
+  void* p = std::malloc(bytes == 0 ? 1 : bytes);
+  error = p ? 0 : ENOMEM;
+  return p;
+}
+
+void prepare_process() {}
+
+void exit(int status) { throw memory::Exited{status}; }
+
+const CallCounts& call_counts() { return counts; }
+
+namespace memory {
+
+void reset() {
+  Store& s = store();
+  s.files.clear();
+  s.open.clear();
+  s.input.clear();
+  s.input_read = 0;
+  s.output.clear();
+  s.errors.clear();
+}
+
+void put_file(const std::string& name, std::string bytes) {
+  Store& s = store();
+  auto& f = s.files[name];
+  f.bytes = std::move(bytes);
+  if (f.index == 0) f.index = s.next_index++;
+}
+
+const std::string* file(const std::string& name) {
+  const auto found = store().files.find(name);
+  return found == store().files.end() ? nullptr : &found->second.bytes;
+}
+
+std::vector<std::string> file_names() {
+  std::vector<std::string> names;
+  for (const auto& [name, f] : store().files) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void set_console_input(std::string bytes) {
+  store().input = std::move(bytes);
+  store().input_read = 0;
+}
+
+const std::string& console_output() { return store().output; }
+const std::string& console_errors() { return store().errors; }
+
+}  // namespace memory
+}  // namespace support::os
