@@ -59,6 +59,7 @@ void codifica(std::string_view nome_dato, std::int32_t ultimo_record) {
     support::read_record(at(167), kIngresso, letto, byte, stato);
     if (!stato.ok()) {
       support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
+      glificatore::avvisa_se_rifiutato(at(170), nome, stato);
       break;
     }
     const auto b = static_cast<unsigned char>(byte[0]);
@@ -130,6 +131,7 @@ void decodifica(std::string_view nome_dato, std::string_view estensione,
     support::read_record(at(257), kIngresso, letto, byte, stato);
     if (!stato.ok()) {
       support::write_list(at(259), "Ha letto ", letto - 1, " caratteri.");
+      glificatore::avvisa_se_rifiutato(at(260), nome, stato);
       break;
     }
     const unsigned k = static_cast<unsigned char>(byte[0]);
