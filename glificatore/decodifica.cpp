@@ -72,8 +72,7 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
     const auto* const fine = inizio + ingresso.size();
     const auto* p = inizio;
     while (p < fine) {
-      const void* trovato = std::memchr(p, kSeparatore, static_cast<std::size_t>(fine - p));
-      const auto* const tratto = trovato ? static_cast<const unsigned char*>(trovato) : fine;
+      const auto* const tratto = trova_separatore(p, static_cast<std::size_t>(fine - p));
       const std::size_t n =
           decodifica_cifre(blocco.data(), p, static_cast<std::size_t>(tratto - p), coppia);
       if (n > 0) {

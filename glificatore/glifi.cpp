@@ -185,4 +185,18 @@ std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n
 #endif
 }
 
+const unsigned char* trova_separatore(const unsigned char* src, std::size_t n) {
+  std::size_t i = 0;
+#if defined(GLIFI_SSE2)
+  const __m128i separatore = _mm_set1_epi8(static_cast<char>(kSeparatore));
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const auto trovati = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, separatore)));
+    if (trovati != 0) return src + i + static_cast<unsigned>(std::countr_zero(trovati));
+  }
+#endif
+  const void* trovato = std::memchr(src + i, kSeparatore, n - i);
+  return trovato ? static_cast<const unsigned char*>(trovato) : src + n;
+}
+
 }  // namespace glificatore

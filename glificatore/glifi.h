@@ -36,6 +36,11 @@ struct Coppia {
 [[nodiscard]] std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n,
                                            Coppia& coppia);
 
+// The first section separator among the `n` bytes of `src`, or `src + n`
+// when there is none. Done here rather than by the C library's memchr, which
+// some platforms' runtimes scan a byte at a time.
+[[nodiscard]] const unsigned char* trova_separatore(const unsigned char* src, std::size_t n);
+
 // The portable paths alone, for tests and benchmarks that set them against
 // the vector paths (they are what the functions above run where no vector
 // path exists).

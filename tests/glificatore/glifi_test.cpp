@@ -123,4 +123,22 @@ TEST(Glifi, DigitsMatchTheModelOnBothPaths) {
   }
 }
 
+// The separator search finds the first 0xD0 wherever it stands against the
+// 16-byte steps, and only 0xD0 (its neighbours 0xCF and 0xD1 are not one).
+TEST(Glifi, SeparatorIsFoundWhereverItStands) {
+  std::mt19937 random(7);
+  for (const std::size_t n : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
+    for (std::size_t posto = 0; posto <= n; ++posto) {
+      SCOPED_TRACE(testing::Message() << n << " bytes, separator at " << posto);
+      std::vector<unsigned char> testo = casuali(random, n, 0xCF, 0xD1);
+      std::replace(testo.begin(), testo.end(), static_cast<unsigned char>(0xD0),
+                   static_cast<unsigned char>(0xD1));
+      if (posto < n) testo[posto] = 0xD0;
+      if (posto + 1 < n) testo[n - 1] = 0xD0;  // a later one must not be taken
+      EXPECT_EQ(glificatore::trova_separatore(testo.data(), n) - testo.data(),
+                static_cast<std::ptrdiff_t>(posto));
+    }
+  }
+}
+
 }  // namespace
