@@ -195,6 +195,7 @@ const unsigned char* trova_separatore(const unsigned char* src, std::size_t n) {
     if (trovati != 0) return src + i + static_cast<unsigned>(std::countr_zero(trovati));
   }
 #endif
+  if (i == n) return src + n;  // memchr may not be given an empty block's null pointer
   const void* trovato = std::memchr(src + i, kSeparatore, n - i);
   return trovato ? static_cast<const unsigned char*>(trovato) : src + n;
 }
