@@ -7,11 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "dialogo.h"
 #include "sweep.h"
 
 namespace {
-
-using sweep::glyph_text;
 
 const std::string kTraceback =
     "Traceback: not available, compile with -ftrace=frame or -ftrace=full\n";
@@ -45,14 +44,14 @@ TEST(ReadRefusedMidFile, TheEncoderNamesTheSourceAndTheReason) {
             std::string::npos)
       << r.outcome.out;
   // What was read is still valid glyph text.
-  EXPECT_EQ(r.outcome.files.at("dati.bin.txt"), glyph_text(source.substr(0, 16384)));
+  EXPECT_EQ(r.outcome.files.at("dati.bin.txt"), dialogo::glifi(source.substr(0, 16384)));
 }
 
 TEST(ReadRefusedMidFile, TheDecoderNamesTheInputAndTheReason) {
   const std::string original = bytes_of(20000);
   sweep::Run run{"decodifica", "glificatore_faults", {}, {}, ""};
   run.setup.stdin_bytes = "5\n0\npagina.htm\n\n";
-  run.setup.files = {{"pagina.htm", glyph_text(original)}};
+  run.setup.files = {{"pagina.htm", dialogo::glifi(original)}};
   const sweep::Result r = sweep::run_with(run, "read_at:2:5");
   EXPECT_EQ(r.outcome.status, 0);
   EXPECT_NE(r.outcome.out.find(" Ha letto  16384  caratteri.\r\n"
@@ -79,7 +78,7 @@ TEST(ClosingRecordsHandOverARefusedBuffer, TheEncoderTellsTheWriteError) {
   // Without the fault the same run is whole and says nothing of errors.
   const sweep::Result clean = sweep::run_with(encoding(source), "");
   EXPECT_EQ(clean.outcome.out.find("Errore"), std::string::npos);
-  EXPECT_EQ(clean.outcome.files.at("dati.bin.txt"), glyph_text(source));
+  EXPECT_EQ(clean.outcome.files.at("dati.bin.txt"), dialogo::glifi(source));
 }
 
 // A pilot file read that the system refuses ended the job list silently, as
@@ -118,7 +117,7 @@ TEST(CloseRefused, OfAWrittenFileEndsTheRunNamingIt) {
   const sweep::Result read_only = sweep::run_with(encoding(source), "close:1:5");
   EXPECT_EQ(read_only.outcome.status, 0);
   EXPECT_EQ(read_only.outcome.err, "");
-  EXPECT_EQ(read_only.outcome.files.at("dati.bin.txt"), glyph_text(source));
+  EXPECT_EQ(read_only.outcome.files.at("dati.bin.txt"), dialogo::glifi(source));
 }
 
 // Standard error itself refusing the diagnostic cannot be told to anyone:

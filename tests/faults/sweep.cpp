@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "dialogo.h"
+
 namespace sweep {
 namespace {
 
@@ -27,8 +29,8 @@ std::string pattern(std::size_t size, std::uint32_t seed) {
 
 // A page holding three sections apart by separators.
 std::string three_sections(const std::string& a, const std::string& b, const std::string& c) {
-  return "<html><body><p>prima</p>" + glyph_text(a) + "\xD0<p>seconda</p>" + glyph_text(b) +
-         "\xD0" + glyph_text(c) + "</body></html>\r\n";
+  return "<html><body><p>prima</p>" + dialogo::glifi(a) + "\xD0<p>seconda</p>" + dialogo::glifi(b) +
+         "\xD0" + dialogo::glifi(c) + "</body></html>\r\n";
 }
 
 std::vector<Run> make_runs() {
@@ -74,9 +76,9 @@ std::vector<Run> make_runs() {
   pilot_decode.setup.stdin_bytes = "1\n\n";
   pilot_decode.setup.files = {
       {"glificatoreinu.txt", "0\n\"a.txt\" \".a\"\n\"b.txt\" \".b\"\n\"c.txt\" \".c\"\n"},
-      {"a.txt", glyph_text(pattern(100, 7))},
-      {"b.txt", glyph_text(pattern(9000, 8)) + "\xD0" + glyph_text(pattern(50, 9))},
-      {"c.txt", glyph_text(pattern(1, 10))},
+      {"a.txt", dialogo::glifi(pattern(100, 7))},
+      {"b.txt", dialogo::glifi(pattern(9000, 8)) + "\xD0" + dialogo::glifi(pattern(50, 9))},
+      {"c.txt", dialogo::glifi(pattern(1, 10))},
   };
   all.push_back(pilot_decode);
 
@@ -191,21 +193,6 @@ bool exact_write_error(const std::string& line) {
 }
 
 }  // namespace
-
-std::string glyph_text(std::string_view source) {
-  std::string text = "<!--\r\n";
-  std::size_t on_line = 0;
-  for (const char c : source) {
-    const auto b = static_cast<unsigned char>(c);
-    text += static_cast<char>(0xC0 + b / 16);
-    text += static_cast<char>(0xC0 + b % 16);
-    if (++on_line == 36) {
-      text += "\r\n";
-      on_line = 0;
-    }
-  }
-  return text + "\r\n--> ";
-}
 
 void PrintTo(const Run& run, std::ostream* out) { *out << run.name; }
 

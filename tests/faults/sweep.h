@@ -32,10 +32,6 @@ struct Run {
   std::string done_line;
 };
 
-// The glyph hex text the encoder makes of `source`: two glyph digits a byte,
-// 36 pairs a line, inside an HTML comment.
-[[nodiscard]] std::string glyph_text(std::string_view source);
-
 // Shown by its name in test listings.
 void PrintTo(const Run& run, std::ostream* out);
 
