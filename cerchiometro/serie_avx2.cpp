@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 
+#include "cerchiometro/pila_allineata.h"
 #include "cerchiometro/serie_comune.h"
 #include "cerchiometro/serie_veloce.h"
 
@@ -91,8 +93,12 @@ __attribute__((target("avx2,fma"))) std::int32_t somma_corsie(__m256d x) {
   return _mm_cvtsd_si32(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
 }
 
-__attribute__((target("avx2,fma"))) std::int32_t serie(const Vettori& v, const Avanzamento& avanza,
-                                                       std::int32_t passi_tra_riporti) {
+// Nothing when the frame is not aligned and `disallineata` refuses it (see
+// pila_allineata.h).
+[[gnu::noinline]] __attribute__((target("avx2,fma"))) std::optional<std::int32_t> serie(
+    const Vettori& v, const Avanzamento& avanza, std::int32_t passi_tra_riporti,
+    Disallineata disallineata) {
+  if (disallineata == Disallineata::rifiuta && !pila_allineata(32)) return std::nullopt;
   const std::span<std::int32_t> pi = v.pi;
   const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
   const std::size_t s = pi.size();
@@ -185,7 +191,9 @@ __attribute__((target("avx2,fma"))) std::int32_t serie(const Vettori& v, const A
 
 std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
                         std::int32_t passi_tra_riporti) {
-  return serie(v, avanza, passi_tra_riporti);
+  return con_pila_allineata<32>([&](Disallineata disallineata) {
+    return serie(v, avanza, passi_tra_riporti, disallineata);
+  });
 }
 
 }  // namespace decimale::veloce

@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "cerchiometro/pila_allineata.h"
 #include "cerchiometro/serie_comune.h"
 #include "cerchiometro/serie_veloce.h"
 
@@ -48,9 +50,12 @@ struct Potenze {
   __m512i r;
 };
 
-__attribute__((target("avx512f,avx512ifma"))) std::int32_t serie(const Vettori& v,
-                                                                 const Avanzamento& avanza,
-                                                                 std::int32_t passi_tra_riporti) {
+// Nothing when the frame is not aligned and `disallineata` refuses it (see
+// pila_allineata.h).
+[[gnu::noinline]] __attribute__((target("avx512f,avx512ifma"))) std::optional<std::int32_t> serie(
+    const Vettori& v, const Avanzamento& avanza, std::int32_t passi_tra_riporti,
+    Disallineata disallineata) {
+  if (disallineata == Disallineata::rifiuta && !pila_allineata(64)) return std::nullopt;
   const std::span<std::int32_t> pi = v.pi;
   const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
   const std::size_t s = pi.size();
@@ -122,7 +127,9 @@ __attribute__((target("avx512f,avx512ifma"))) std::int32_t serie(const Vettori& 
 
 std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
                           std::int32_t passi_tra_riporti) {
-  return serie(v, avanza, passi_tra_riporti);
+  return con_pila_allineata<64>([&](Disallineata disallineata) {
+    return serie(v, avanza, passi_tra_riporti, disallineata);
+  });
 }
 
 }  // namespace decimale::veloce
