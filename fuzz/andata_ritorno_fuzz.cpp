@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
@@ -13,13 +14,15 @@ using fuzz::memory::file;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::fresh_run();
-  const std::string source(reinterpret_cast<const char*>(data), size);
+  const std::string_view source(reinterpret_cast<const char*>(data), size);
   fuzz::memory::put_file("dati.bin", source);
 
   glificatore::codifica("dati.bin");
   const std::string* text = file("dati.bin.txt");
   check(text && text->size() == 12 + 2 * size + 2 * (size / 36));
-  check(*text == fuzz::glyph_text(source));
+  static std::string expected;
+  fuzz::glyph_text(source, expected);
+  check(*text == expected);
 
   glificatore::decodifica("dati.bin.txt", ".x");
   const std::string* back = file("dati.bin.txt.x2345");

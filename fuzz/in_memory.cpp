@@ -5,16 +5,16 @@
 
 namespace fuzz {
 
-void fresh_run(std::string typed) {
+void fresh_run(std::string_view typed) {
   memory::reset();
-  memory::set_console_input(std::move(typed));
+  memory::set_console_input(typed);
   support::console_input().restart();
 }
 
 void end_run() { memory::reset(); }
 
-std::string glyph_text(std::string_view source) {
-  std::string text = "<!--\r\n";
+void glyph_text(std::string_view source, std::string& text) {
+  text.assign("<!--\r\n");
   std::size_t on_line = 0;
   for (const char c : source) {
     const auto b = static_cast<unsigned char>(c);
@@ -25,7 +25,13 @@ std::string glyph_text(std::string_view source) {
       on_line = 0;
     }
   }
-  return text + "\r\n--> ";
+  text += "\r\n--> ";
+}
+
+std::string glyph_text(std::string_view source) {
+  std::string text;
+  glyph_text(source, text);
+  return text;
 }
 
 bool whole_diagnostic(const std::string& err) {

@@ -19,7 +19,7 @@ inline void check(bool condition) {
 
 // Starts afresh: no files, `typed` as the console's input, and the console
 // channel emptied of what an earlier execution left in it.
-void fresh_run(std::string typed = {});
+void fresh_run(std::string_view typed = {});
 
 // Forgets the files of the execution that ends, so that each execution
 // frees what it allocated (the fuzzer looks for leaks where it does not).
@@ -37,7 +37,10 @@ int run_to_end(Body&& body) {
   return -1;
 }
 
-// The glyph hex text of `source`, written out from the format's rules.
+// The glyph hex text of `source`, written out from the format's rules, in
+// `text` (which keeps its room from one execution to the next) or in a new
+// string.
+void glyph_text(std::string_view source, std::string& text);
 std::string glyph_text(std::string_view source);
 
 // Whether standard error holds one whole fatal diagnostic: its last line is

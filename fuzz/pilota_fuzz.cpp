@@ -29,18 +29,24 @@ const std::string kPage = [] {
     page += (i ? "\xD0" : "") + fuzz::glyph_text(kSections[i]);
   return page + "</html>";
 }();
+// Their glyph hex texts.
+const std::string kSourceText = fuzz::glyph_text(kSource);
+const std::string kPageText = fuzz::glyph_text(kPage);
 
 // A decoded section of the page: "pagina.htm", an extension of 1 to 4
 // characters starting with ".", and the four-digit counter. Its section, or
 // -1 for any other name.
-int section_of(const std::string& name) {
+int section_of(std::string_view name) {
   constexpr std::string_view kBase = "pagina.htm";
   if (!name.starts_with(kBase) || name.size() < kBase.size() + 5) return -1;
-  const std::string extension = name.substr(kBase.size(), name.size() - kBase.size() - 4);
-  if (extension.empty() || extension.size() > 4 || extension[0] != '.') return -1;
-  const std::string counter = name.substr(name.size() - 4);
-  if (counter.find_first_not_of("0123456789") != std::string::npos) return -1;
-  return std::stoi(counter) - 2345;
+  const std::string_view extension = name.substr(kBase.size(), name.size() - kBase.size() - 4);
+  if (extension.size() > 4 || extension[0] != '.') return -1;
+  int counter = 0;
+  for (const char c : name.substr(name.size() - 4)) {
+    if (c < '0' || c > '9') return -1;
+    counter = 10 * counter + (c - '0');
+  }
+  return counter - 2345;
 }
 
 }  // namespace
@@ -48,8 +54,9 @@ int section_of(const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The two answers choose the pilot file; blank lines answer the names that
   // short job names make the jobs ask for, and the closing wait.
-  fuzz::fresh_run("1\n1\n" + std::string(64, '\n'));
-  const std::string pilot(reinterpret_cast<const char*>(data), size);
+  static const std::string kTyped = "1\n1\n" + std::string(64, '\n');
+  fuzz::fresh_run(kTyped);
+  const std::string_view pilot(reinterpret_cast<const char*>(data), size);
   fuzz::memory::put_file("glificatoreini.txt", pilot);
   fuzz::memory::put_file("dati.bin", kSource);
   fuzz::memory::put_file("pagina.htm", kPage);
@@ -61,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(*file("glificatoreini.txt") == pilot);
   check(*file("dati.bin") == kSource);
   check(*file("pagina.htm") == kPage);
-  if (const std::string* text = file("dati.bin.txt")) check(*text == fuzz::glyph_text(kSource));
-  if (const std::string* text = file("pagina.htm.txt")) check(*text == fuzz::glyph_text(kPage));
-  for (const std::string& name : fuzz::memory::file_names()) {
+  if (const std::string* text = file("dati.bin.txt")) check(*text == kSourceText);
+  if (const std::string* text = file("pagina.htm.txt")) check(*text == kPageText);
+  for (const auto& [name, bytes] : fuzz::memory::files()) {
     const int section = section_of(name);
-    if (section >= 0) check(section < 3 && *file(name) == kSections[section]);
+    if (section >= 0) check(section < 3 && *bytes == kSections[section]);
   }
   fuzz::end_run();
   return 0;

@@ -26,11 +26,11 @@ constexpr std::int32_t kUltimaSezione = 9999;
 // Output bytes decoded from one stretch of input before they are written.
 constexpr std::size_t kBlocco = support::kFileBuffer / 2 + 2;
 
-void apri_uscita(support::Loc at, std::string_view nome, std::string_view estensione,
-                 const support::Text<4>& suffisso) {
-  std::string uscita(nome);
-  uscita += estensione;
-  uscita += suffisso.view();
+// Opens the output file of one section; `uscita` is a buffer the caller
+// keeps from one section to the next, so that a name costs no allocation.
+void apri_uscita(support::Loc at, std::string& uscita, std::string_view nome,
+                 std::string_view estensione, const support::Text<4>& suffisso) {
+  uscita.assign(nome).append(estensione).append(suffisso.view());
   support::open(at, kUscita, uscita,
                 {support::OpenStatus::replace, support::Action::write, true, 1});
 }
@@ -53,7 +53,8 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
                 {support::OpenStatus::old, support::Action::read, true, 1});
   // The first output exists before any byte is read, so every decoding that
   // gets this far leaves at least one file, possibly empty.
-  apri_uscita(at(254), nome, estensione, suffisso);
+  std::string uscita;
+  apri_uscita(at(254), uscita, nome, estensione, suffisso);
 
   support::Status stato;
   std::array<char, kBlocco> blocco;
@@ -103,7 +104,7 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
       }
       support::write_list(at(281), "Apre il file ", sezione);
       support::convert_i4(suffisso, sezione);
-      apri_uscita(at(283), nome, estensione, suffisso);
+      apri_uscita(at(283), uscita, nome, estensione, suffisso);
       scritti = 0;
       p = tratto + 1;
     }

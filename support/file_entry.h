@@ -79,7 +79,8 @@ inline FileEntry* small_unit(std::int32_t unit) {
 FileEntry* find_unit(std::int32_t unit);
 // A new entry for a unit that is not open.
 FileEntry& add_unit(std::int32_t unit);
-// Frees the entry; the unit is no longer open.
+// Empties the entry and keeps it for the next unit added; the unit is no
+// longer open.
 void remove_unit(FileEntry& entry);
 // Every open entry, for the existence test and the run end.
 const std::vector<std::unique_ptr<FileEntry>>& open_units();

@@ -123,8 +123,10 @@ bool exists(std::string_view raw_name) {
 }
 
 void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options) {
-  // One copy of the name serves the system calls and the entry.
-  std::string name(without_trailing_blanks(raw_name));
+  // The name as the system calls take it, in a buffer kept from one open to
+  // the next (the decoder opens a file for every section it writes).
+  static std::string name;
+  name.assign(without_trailing_blanks(raw_name));
   if (is_console(unit)) fatal(at, {}, "Cannot open a console unit");
   if (options.direct && options.record_length <= 0)
     fatal(at, {}, "Record length must be positive for direct access");
@@ -148,7 +150,7 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
   f.handle = handle;
   // A file whose identity cannot be read is still told apart by its name.
   (void)os::identify(handle, f.id);
-  f.name = std::move(name);
+  f.name.assign(name);
   f.direct = options.direct;
   f.action = options.action;
   f.record_length = options.direct ? options.record_length : 0;

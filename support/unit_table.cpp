@@ -12,6 +12,11 @@ std::vector<std::unique_ptr<FileEntry>>& entries() {
   static std::vector<std::unique_ptr<FileEntry>> open;
   return open;
 }
+
+// The entry of the last unit removed, emptied, kept for the next one: the
+// decoder closes and opens a unit for every section it writes, and the kept
+// entry's name has room for the next name already.
+std::unique_ptr<FileEntry> spare_entry;
 }  // namespace
 
 const std::vector<std::unique_ptr<FileEntry>>& open_units() { return entries(); }
@@ -25,7 +30,7 @@ FileEntry* find_unit(std::int32_t unit) {
 }
 
 FileEntry& add_unit(std::int32_t unit) {
-  auto entry = std::make_unique<FileEntry>();
+  auto entry = spare_entry ? std::move(spare_entry) : std::make_unique<FileEntry>();
   entry->unit = unit;
   FileEntry& added = *entry;
   entries().push_back(std::move(entry));
@@ -37,7 +42,15 @@ FileEntry& add_unit(std::int32_t unit) {
 void remove_unit(FileEntry& entry) {
   if (small_unit(entry.unit) == &entry) small_units[entry.unit] = nullptr;
   auto& all = entries();
-  all.erase(std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.get() == &entry; }));
+  const auto found =
+      std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.get() == &entry; });
+  std::unique_ptr<FileEntry> removed = std::move(*found);
+  all.erase(found);
+  std::string name = std::move(removed->name);
+  name.clear();
+  *removed = FileEntry{};
+  removed->name = std::move(name);
+  spare_entry = std::move(removed);
 }
 
 }  // namespace support::detail

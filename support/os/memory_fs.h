@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace support::os::memory {
@@ -23,13 +24,18 @@ struct Exited {
 void reset();
 
 // Puts a file with these bytes, replacing any file of that name.
-void put_file(const std::string& name, std::string bytes);
+void put_file(const std::string& name, std::string_view bytes);
 // The bytes of a file, or nullptr when no file has that name.
 [[nodiscard]] const std::string* file(const std::string& name);
-[[nodiscard]] std::vector<std::string> file_names();
+// Every file, by name; the views last until a file is added or removed.
+struct FileView {
+  std::string_view name;
+  const std::string* bytes;
+};
+[[nodiscard]] std::vector<FileView> files();
 
 // What standard input holds from now on.
-void set_console_input(std::string bytes);
+void set_console_input(std::string_view bytes);
 [[nodiscard]] const std::string& console_output();
 [[nodiscard]] const std::string& console_errors();
 

@@ -28,10 +28,16 @@ struct OpenFile {
   std::int64_t position = 0;  // of sequential reads
 };
 
+using Files = std::unordered_map<std::string, MemoryFile>;
+
 struct Store {
   // Nodes stay where they are while others come and go, so open files keep
   // pointing at their entries.
-  std::unordered_map<std::string, MemoryFile> files;
+  Files files;
+  // The nodes of forgotten files, name and bytes with their room, reused by
+  // new files: a fuzz execution that decodes a thousand sections then costs
+  // no allocation once an earlier one made as many files.
+  std::vector<Files::node_type> spare;
   std::vector<OpenFile> open;  // by handle number minus kFirstFile
   std::uint64_t next_index = 1;
   std::string input;
@@ -74,6 +80,17 @@ void copy_in(std::string& target, const void* data, std::size_t size, std::int64
   std::memcpy(target.data() + offset, data, size);
 }
 
+// A new empty file named `name`, which no file has.
+Files::iterator create(Store& s, const std::string& name) {
+  if (s.spare.empty()) return s.files.emplace(name, MemoryFile{{}, s.next_index++}).first;
+  Files::node_type node = std::move(s.spare.back());
+  s.spare.pop_back();
+  node.key() = name;
+  node.mapped().bytes.clear();
+  node.mapped().index = s.next_index++;
+  return s.files.insert(std::move(node)).position;
+}
+
 }  // namespace
 
 int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
@@ -83,7 +100,7 @@ int open(const std::string& name, Disposition disposition, Direction direction, 
   auto found = s.files.find(name);
   if (found == s.files.end()) {
     if (disposition == Disposition::open_existing) return ENOENT;
-    found = s.files.emplace(name, MemoryFile{{}, s.next_index++}).first;
+    found = create(s, name);
   } else if (disposition == Disposition::create_new) {
     return EEXIST;
   } else if (disposition == Disposition::create_or_truncate) {
@@ -235,7 +252,7 @@ namespace memory {
 
 void reset() {
   Store& s = store();
-  s.files.clear();
+  while (!s.files.empty()) s.spare.push_back(s.files.extract(s.files.begin()));
   s.open.clear();
   s.input.clear();
   s.input_read = 0;
@@ -243,11 +260,11 @@ void reset() {
   s.errors.clear();
 }
 
-void put_file(const std::string& name, std::string bytes) {
+void put_file(const std::string& name, std::string_view bytes) {
   Store& s = store();
-  auto& f = s.files[name];
-  f.bytes = std::move(bytes);
-  if (f.index == 0) f.index = s.next_index++;
+  auto found = s.files.find(name);
+  if (found == s.files.end()) found = create(s, name);
+  found->second.bytes.assign(bytes);
 }
 
 const std::string* file(const std::string& name) {
@@ -255,15 +272,16 @@ const std::string* file(const std::string& name) {
   return found == store().files.end() ? nullptr : &found->second.bytes;
 }
 
-std::vector<std::string> file_names() {
-  std::vector<std::string> names;
-  for (const auto& [name, f] : store().files) names.push_back(name);
-  std::sort(names.begin(), names.end());
-  return names;
+std::vector<FileView> files() {
+  std::vector<FileView> all;
+  for (const auto& [name, f] : store().files) all.push_back({name, &f.bytes});
+  std::sort(all.begin(), all.end(),
+            [](const FileView& a, const FileView& b) { return a.name < b.name; });
+  return all;
 }
 
-void set_console_input(std::string bytes) {
-  store().input = std::move(bytes);
+void set_console_input(std::string_view bytes) {
+  store().input.assign(bytes);
   store().input_read = 0;
 }
 
