@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace support {
@@ -28,7 +30,14 @@ class Text {
 
   // The text without its trailing blanks (leading blanks stay).
   [[nodiscard]] std::string_view trimmed() const {
+    // Eight blanks at a time, then one at a time: a name in a 256-byte text
+    // is mostly padding.
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
     std::size_t n = N;
+    for (std::uint64_t word; n >= 8; n -= 8) {
+      std::memcpy(&word, bytes_.data() + n - 8, 8);
+      if (word != kEightBlanks) break;
+    }
     while (n > 0 && bytes_[n - 1] == ' ') --n;
     return {bytes_.data(), n};
   }
