@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/os/fault_point.h"
 #include "support/os/os.h"
@@ -66,25 +67,85 @@ extern "C" NTSTATUS NTAPI NtWriteFile(HANDLE file, HANDLE event, void* apc_routi
 
 constexpr NTSTATUS kEndOfFile = static_cast<NTSTATUS>(0xC0000011L);
 
+// Where the file pointer of each file opened here stands, as far as this
+// layer knows. The handles are synchronous, so a positioned transfer leaves
+// the pointer just after its bytes, and Wine makes one more system call (an
+// lseek) after every positioned transfer to put it there: a tenth of the
+// codec's time under Wine. A transfer at the very offset where the pointer
+// stands is therefore asked at the file pointer, which is the same transfer
+// without that call. After anything that leaves the place unknown (a failed
+// transfer, a sequential one, a cut), the next transfer gives its offset.
+class FilePointers {
+ public:
+  static constexpr std::int64_t kUnknown = -1;
+
+  void opened(HANDLE file) { places_.push_back({file, 0}); }
+  void closed(HANDLE file) {
+    if (Place* p = find(file)) {
+      *p = places_.back();
+      places_.pop_back();
+    }
+  }
+  // The offset to pass for a transfer at `offset`: nullptr (the file
+  // pointer) where the pointer is known to stand there, else `offset`.
+  LARGE_INTEGER* where(HANDLE file, std::int64_t offset, LARGE_INTEGER& storage) {
+    const Place* p = find(file);
+    if (p && p->at == offset) return nullptr;
+    storage.QuadPart = offset;
+    return &storage;
+  }
+  void now_at(HANDLE file, std::int64_t at) {
+    if (Place* p = find(file)) p->at = at;
+  }
+
+ private:
+  struct Place {
+    HANDLE file;
+    std::int64_t at;
+  };
+  Place* find(HANDLE file) {
+    for (Place& p : places_)
+      if (p.file == file) return &p;
+    return nullptr;
+  }
+  std::vector<Place> places_;
+};
+
+FilePointers& pointers() {
+  static FilePointers all;
+  return all;
+}
+
 // Bytes read at `offset` (0 at the end of the file), or the error number.
 Result read_at_once(HANDLE file, void* data, DWORD size, std::int64_t offset) {
   IO_STATUS_BLOCK io{};
-  LARGE_INTEGER where{};
-  where.QuadPart = offset;
+  LARGE_INTEGER storage{};
+  LARGE_INTEGER* where = pointers().where(file, offset, storage);
   const NTSTATUS status =
-      NtReadFile(file, nullptr, nullptr, nullptr, &io, data, size, &where, nullptr);
-  if (status == kEndOfFile) return {0, 0};
-  if (status < 0) return {-1, static_cast<int>(::RtlNtStatusToDosError(status))};
+      NtReadFile(file, nullptr, nullptr, nullptr, &io, data, size, where, nullptr);
+  if (status == kEndOfFile) {
+    pointers().now_at(file, offset);
+    return {0, 0};
+  }
+  if (status < 0) {
+    pointers().now_at(file, FilePointers::kUnknown);
+    return {-1, static_cast<int>(::RtlNtStatusToDosError(status))};
+  }
+  pointers().now_at(file, offset + static_cast<std::int64_t>(io.Information));
   return {static_cast<std::int64_t>(io.Information), 0};
 }
 
 Result write_at_once(HANDLE file, const void* data, DWORD size, std::int64_t offset) {
   IO_STATUS_BLOCK io{};
-  LARGE_INTEGER where{};
-  where.QuadPart = offset;
+  LARGE_INTEGER storage{};
+  LARGE_INTEGER* where = pointers().where(file, offset, storage);
   const NTSTATUS status =
-      NtWriteFile(file, nullptr, nullptr, nullptr, &io, data, size, &where, nullptr);
-  if (status < 0) return {-1, static_cast<int>(::RtlNtStatusToDosError(status))};
+      NtWriteFile(file, nullptr, nullptr, nullptr, &io, data, size, where, nullptr);
+  if (status < 0) {
+    pointers().now_at(file, FilePointers::kUnknown);
+    return {-1, static_cast<int>(::RtlNtStatusToDosError(status))};
+  }
+  pointers().now_at(file, offset + static_cast<std::int64_t>(io.Information));
   return {static_cast<std::int64_t>(io.Information), 0};
 }
 
@@ -223,11 +284,13 @@ int open(const std::string& name, Disposition disposition, Direction direction, 
     ::CloseHandle(opened);
     return error;
   }
+  pointers().opened(opened);
   handle = Handle{reinterpret_cast<std::intptr_t>(opened)};
   return 0;
 }
 
 int close(Handle handle) {
+  pointers().closed(win(handle));
   QF_FAULT_POINT(close, (void)::CloseHandle(win(handle)); return qf_fault.error, );
   return ::CloseHandle(win(handle)) ? 0 : last_error();
 }
@@ -240,6 +303,7 @@ Result read(Handle handle, void* data, std::size_t size) {
     static ConsoleInput console;
     return console.read(from, static_cast<char*>(data), size);
   }
+  pointers().now_at(from, FilePointers::kUnknown);
   DWORD got = 0;
   if (::ReadFile(from, data, transfer_size(size), &got, nullptr)) return {got, 0};
   const int error = last_error();
@@ -271,6 +335,7 @@ int write_all(Handle handle, const void* data, std::size_t size) {
   std::size_t step = size;  // the bytes handed to the first call
   QF_FAULT_POINT(write, return qf_fault.error, step = size - size / 2);
   const HANDLE to = win(handle);
+  pointers().now_at(to, FilePointers::kUnknown);
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     DWORD put = 0;
@@ -314,7 +379,7 @@ int truncate(Handle handle, std::int64_t size) {
   const HANDLE file = win(handle);
   LARGE_INTEGER end{};
   end.QuadPart = size;
-  // The file pointer serves only this cut: every transfer gives its offset.
+  pointers().now_at(file, FilePointers::kUnknown);
   if (!::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file))
     return last_error();
   return 0;
