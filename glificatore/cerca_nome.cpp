@@ -1,6 +1,7 @@
 #include "glificatore/cerca_nome.h"
 
 #include <cstdint>
+#include <string>
 
 #include "support/files.h"
 #include "support/line_in.h"
@@ -21,6 +22,9 @@ bool cerca_nome(const LuoghiRicerca& at, std::string_view domanda, std::string_v
       nome.assign(dato);
     } else {
       support::read_line(at.lettura, nome);
+      // A typed name in double quotes, pasted from the file manager, is
+      // taken without them where no name can hold a quote.
+      nome.assign(std::string(support::typed_file_name(nome.trimmed())));
     }
     const std::string_view cercato = nome.trimmed();
     if (cercato.empty()) return false;

@@ -11,6 +11,17 @@ void write_stderr(const std::string& bytes) {
   (void)os::write_all(os::kStderr, bytes.data(), bytes.size());
 }
 
+// A console window opened for this run alone (a program started by
+// double-click) would close with the diagnostic in it: it stays until Enter.
+// In a window the user opened, and with input or output redirected, the run
+// ends at once.
+void hold_own_window() {
+  if (!os::console_window_of_its_own()) return;
+  const std::string_view line = " Errore. Un invio per chiudere...\r\n";
+  (void)os::write_all(os::kStdout, line.data(), line.size());
+  os::wait_for_enter();
+}
+
 }  // namespace
 
 std::string location_lines(Loc at, UnitInfo unit, std::string_view failed_file) {
@@ -57,6 +68,7 @@ void fatal(Loc at, UnitInfo unit, std::string_view error_text) {
   write_stderr(head);
   run_end_actions();
   write_stderr(tail);
+  hold_own_window();
   os::exit(2);
 }
 
@@ -66,12 +78,14 @@ void fatal_open(Loc at, std::string_view file_name, std::string_view error_text)
   write_stderr(head);
   run_end_actions();
   write_stderr(tail);
+  hold_own_window();
   os::exit(2);
 }
 
 void fatal_alloc(Loc at, int os_error) {
   run_end_actions();
   write_stderr(location_lines(at, {}, {}) + os_error_lines(os::message(os_error)));
+  hold_own_window();
   os::exit(1);
 }
 

@@ -61,6 +61,7 @@ struct FileEntry {
   std::unique_ptr<char[]> storage;
   // Text files read by list reads: the lines come through this channel.
   std::unique_ptr<HandleSource> source;
+  std::unique_ptr<TextFileSource> text;  // the file's bytes less a leading mark
   std::unique_ptr<InputChannel> lines;
 };
 

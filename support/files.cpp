@@ -122,6 +122,13 @@ bool exists(std::string_view raw_name) {
   return os::exists(std::string(name));
 }
 
+std::string_view typed_file_name(std::string_view typed) {
+  if (typed.size() >= 2 && typed.front() == '"' && typed.back() == '"' &&
+      !os::names_may_hold_quotes())
+    return typed.substr(1, typed.size() - 2);
+  return typed;
+}
+
 void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options) {
   // The name as the system calls take it, in a buffer kept from one open to
   // the next (the decoder opens a file for every section it writes).
@@ -156,7 +163,8 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
   f.record_length = options.direct ? options.record_length : 0;
   if (!f.direct && f.action == Action::read) {
     f.source = std::make_unique<HandleSource>(f.handle);
-    f.lines = std::make_unique<InputChannel>(*f.source, kFileBuffer);
+    f.text = std::make_unique<TextFileSource>(*f.source);
+    f.lines = std::make_unique<InputChannel>(*f.text, kFileBuffer);
   } else {
     f.storage = spare_buffer ? std::move(spare_buffer)
                              : std::make_unique_for_overwrite<char[]>(kFileBuffer);

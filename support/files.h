@@ -30,6 +30,12 @@ struct OpenOptions {
 // false for names of 260 bytes or more.
 [[nodiscard]] bool exists(std::string_view name);
 
+// A file name as a user typed it. Where no file name can hold a double quote
+// (Windows), a name wrapped in one pair of double quotes, as the file
+// manager's "copy as path" gives it, is taken without them; elsewhere the
+// quotes may be part of the name and it stays as typed.
+[[nodiscard]] std::string_view typed_file_name(std::string_view typed);
+
 // Opens `name` (trailing blanks dropped) on `unit`. Without a status result a
 // failure ends the run.
 void open(Loc at, Unit unit, std::string_view name, const OpenOptions& options);

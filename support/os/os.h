@@ -85,8 +85,24 @@ struct FileId {
 [[nodiscard]] void* allocate(std::size_t bytes, int& error);
 
 // Ignores the broken-pipe signal so that a refused console write comes back as
-// an error number instead of killing the process.
+// an error number instead of killing the process; on Windows also makes the
+// console show UTF-8 while the program runs, and gives its old code page back
+// however the process ends (Ctrl+C and Ctrl+Break included).
 void prepare_process();
+
+// True when standard input, output and error are all a console that no other
+// process shares: a console window opened for this process alone, as when a
+// program is started by double-click, which closes as soon as it ends.
+// Always false where programs run in the terminal they were started from.
+[[nodiscard]] bool console_window_of_its_own();
+
+// Waits until Enter is pressed at the console (or its end-of-input key is),
+// whatever input came before: for a console window of its own.
+void wait_for_enter();
+
+// False where no file name can hold a double quote (Windows); true where a
+// name may hold any byte but the separator and NUL.
+[[nodiscard]] bool names_may_hold_quotes();
 
 [[noreturn]] void exit(int status);
 

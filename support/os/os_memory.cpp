@@ -244,6 +244,13 @@ void* allocate(std::size_t bytes, int& error) {
 
 void prepare_process() {}
 
+// The console in strings is no window: nothing to hold open.
+bool console_window_of_its_own() { return false; }
+
+void wait_for_enter() {}
+
+bool names_may_hold_quotes() { return true; }
+
 void exit(int status) { throw memory::Exited{status}; }
 
 const CallCounts& call_counts() { return counts; }

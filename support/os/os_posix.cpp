@@ -215,6 +215,13 @@ void prepare_process() {
   QF_FAULT_AT_START();
 }
 
+// A program here runs in the terminal it was started from, which stays.
+bool console_window_of_its_own() { return false; }
+
+void wait_for_enter() {}
+
+bool names_may_hold_quotes() { return true; }
+
 void exit(int status) {
   QF_FAULT_AT_EXIT();
   ::_exit(status);

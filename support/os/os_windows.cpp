@@ -6,7 +6,10 @@
 // UTF-8 to UTF-16 conversion. Console input is read as UTF-16 and handed up
 // as UTF-8, and the console shows output as UTF-8 while a program runs, so a
 // name typed at the console, one read from a pilot file and one listed in a
-// folder are the same bytes and reach the same file.
+// folder are the same bytes and reach the same file. A name that is not
+// UTF-8 comes from a pilot file saved in the system's legacy ANSI code page,
+// as Notepad saved them until 2019 and as Windows programs of this kind have
+// always read names: it is taken in that code page.
 //
 // Console, pipes and files carry raw bytes: no text-mode translation in
 // either direction; the layers above write CR LF and drop a CR before LF.
@@ -16,6 +19,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -33,6 +37,11 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 
 // The end-of-input key of the console: Ctrl-Z at the start of a line.
 constexpr wchar_t kConsoleEnd = 0x1A;
+
+// How long a console read that Ctrl+C or Ctrl+Break interrupted waits before
+// it is asked again: time for the control handler, which the system runs in
+// a thread of its own, to end the process.
+constexpr DWORD kInterruptGraceMs = 100;
 
 HANDLE win(Handle handle) {
   switch (static_cast<std::intptr_t>(handle)) {
@@ -154,27 +163,123 @@ bool is_console(HANDLE handle) {
   return ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode);
 }
 
+// The length of the well-formed UTF-8 sequence that starts `bytes` (no
+// overlong form, no surrogate, nothing above U+10FFFF), or 0.
+std::size_t utf8_sequence(const unsigned char* bytes, std::size_t left) {
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the bounds of the second byte
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (left < length || bytes[1] < low || bytes[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+  return length;
+}
+
+bool is_continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
+
+// What stands in the way of reading a name as UTF-8.
+enum class Utf8Fault { none, lone_continuations, other };
+
+Utf8Fault utf8_fault(const std::string& name) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  Utf8Fault fault = Utf8Fault::none;
+  for (std::size_t at = 0; at < name.size();) {
+    const std::size_t length = utf8_sequence(bytes + at, name.size() - at);
+    if (length > 0) {
+      at += length;
+    } else if (is_continuation(bytes[at])) {
+      fault = Utf8Fault::lone_continuations;
+      ++at;
+    } else {
+      return Utf8Fault::other;
+    }
+  }
+  return fault;
+}
+
+// The system locale's legacy ANSI code page (1252 on an Italian or English
+// Windows). GetACP cannot tell it: the manifest makes it answer UTF-8. A
+// locale with no ANSI code page of its own gets 1252.
+UINT legacy_code_page() {
+  static const UINT page = [] {
+    DWORD number = 0;
+    const int got =
+        ::GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                         reinterpret_cast<wchar_t*>(&number), sizeof number / sizeof(wchar_t));
+    if (got == 0 || number == CP_ACP || number == CP_UTF8 || !::IsValidCodePage(number))
+      return UINT{1252};
+    return static_cast<UINT>(number);
+  }();
+  return page;
+}
+
+bool single_byte(UINT code_page) {
+  CPINFO info{};
+  return ::GetCPInfo(code_page, &info) && info.MaxCharSize == 1;
+}
+
+// Appends `bytes` converted from `code_page`; false if they do not convert.
+bool append_wide(UINT code_page, DWORD flags, std::string_view bytes, std::wstring& wide) {
+  if (bytes.empty()) return true;
+  const int length = static_cast<int>(bytes.size());
+  const int units = ::MultiByteToWideChar(code_page, flags, bytes.data(), length, nullptr, 0);
+  if (units == 0) return false;
+  const std::size_t at = wide.size();
+  wide.resize(at + static_cast<std::size_t>(units));
+  ::MultiByteToWideChar(code_page, flags, bytes.data(), length, wide.data() + at, units);
+  return true;
+}
+
 // The name as UTF-16 for the wide-character calls, or the error number that
-// refuses it: a NUL byte cannot reach the system, and bytes that are not
-// UTF-8 name no file (unless the system ignored the manifest and still runs
-// a legacy code page, whose names are then taken in that code page).
+// refuses it (a NUL byte cannot reach the system). A name that is valid
+// UTF-8 is UTF-8. Any other name is taken in the legacy ANSI code page,
+// which converts every byte in the single-byte code pages of Western
+// Windows; so are the names the decoder makes from such a name. One case
+// keeps its UTF-8: a name that is UTF-8 but for continuation bytes standing
+// alone, as when the decoder's extension had its first byte, the lead byte
+// of a letter such as "é", replaced by "."; only those bytes are taken in the
+// legacy code page, when it has one byte a character.
 int wide_name(const std::string& name, std::wstring& wide) {
   if (name.find('\0') != std::string::npos) return ERROR_INVALID_NAME;
   wide.clear();
-  if (name.empty()) return 0;
-  const int length = static_cast<int>(name.size());
-  UINT code_page = CP_UTF8;
-  DWORD flags = MB_ERR_INVALID_CHARS;
-  int units = ::MultiByteToWideChar(code_page, flags, name.data(), length, nullptr, 0);
-  if (units == 0) {
-    if (::GetACP() == CP_UTF8) return ERROR_NO_UNICODE_TRANSLATION;
-    code_page = CP_ACP;
-    flags = 0;
-    units = ::MultiByteToWideChar(code_page, flags, name.data(), length, nullptr, 0);
-    if (units == 0) return last_error();
+  const Utf8Fault fault = utf8_fault(name);
+  if (fault == Utf8Fault::none && append_wide(CP_UTF8, MB_ERR_INVALID_CHARS, name, wide)) return 0;
+  wide.clear();
+  const UINT legacy = legacy_code_page();
+  if (fault == Utf8Fault::lone_continuations && single_byte(legacy)) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    std::size_t run = 0;  // where the UTF-8 not yet converted starts
+    for (std::size_t at = 0; at < name.size();) {
+      const std::size_t length = utf8_sequence(bytes + at, name.size() - at);
+      if (length > 0) {
+        at += length;
+        continue;
+      }
+      if (!append_wide(CP_UTF8, 0, std::string_view(name).substr(run, at - run), wide) ||
+          !append_wide(legacy, 0, std::string_view(name).substr(at, 1), wide))
+        return ERROR_NO_UNICODE_TRANSLATION;
+      run = ++at;
+    }
+    if (!append_wide(CP_UTF8, 0, std::string_view(name).substr(run), wide))
+      return ERROR_NO_UNICODE_TRANSLATION;
+    return 0;
   }
-  wide.resize(static_cast<std::size_t>(units));
-  ::MultiByteToWideChar(code_page, flags, name.data(), length, wide.data(), units);
+  if (!append_wide(legacy, 0, name, wide)) return last_error();
   return 0;
 }
 
@@ -185,6 +290,24 @@ std::string utf8(const wchar_t* text, int units) {
   if (bytes > 0)
     ::WideCharToMultiByte(CP_UTF8, 0, text, units, out.data(), bytes, nullptr, nullptr);
   return out;
+}
+
+// Reads typed characters from the console: 0 with `got` above 0, or the
+// error number. A read that ends with no character was interrupted by Ctrl+C
+// or Ctrl+Break (Ctrl+Z arrives as a character), whose handler is about to
+// end the process as their default action does; the read is asked again
+// meanwhile, so that an interrupt is never taken for the end of the input.
+int read_console(HANDLE console, wchar_t* typed, DWORD size, DWORD& got) {
+  for (;;) {
+    got = 0;
+    if (!::ReadConsoleW(console, typed, size, &got, nullptr)) {
+      const int error = last_error();
+      if (error != ERROR_OPERATION_ABORTED) return error;
+      got = 0;
+    }
+    if (got > 0) return 0;
+    ::Sleep(kInterruptGraceMs);
+  }
 }
 
 // Console input: the characters the user typed, as UTF-8 bytes. A read
@@ -213,11 +336,11 @@ class ConsoleInput {
     if (high_surrogate_ != 0) typed[held++] = high_surrogate_;
     high_surrogate_ = 0;
     DWORD got = 0;
-    if (!::ReadConsoleW(console, typed + held, static_cast<DWORD>(std::size(typed) - held), &got,
-                        nullptr))
-      return last_error();
+    if (const int error =
+            read_console(console, typed + held, static_cast<DWORD>(std::size(typed) - held), got))
+      return error;
     std::size_t units = held + got;
-    if (got == 0 || (at_line_start_ && held == 0 && typed[0] == kConsoleEnd)) {
+    if (at_line_start_ && held == 0 && typed[0] == kConsoleEnd) {
       ended_ = true;
       return 0;
     }
@@ -236,8 +359,17 @@ class ConsoleInput {
   bool ended_ = false;
 };
 
-// The console code page for output, as it was before the run.
-UINT saved_output_code_page = 0;
+// The console code page for output, as it was before the run (0: not
+// changed). Read by the control handler, in a thread of its own.
+std::atomic<UINT> saved_output_code_page{0};
+
+// Ctrl+C, Ctrl+Break or the closing of the console: the console gets its
+// code page back, then the next handler, in the end the system's default
+// one, ends the process as it would have without this one.
+BOOL WINAPI on_console_control(DWORD) {
+  if (const UINT page = saved_output_code_page.load(); page != 0) ::SetConsoleOutputCP(page);
+  return FALSE;
+}
 
 // Removes what the system's formatter leaves at the end of a message (line
 // ends, blanks, the closing full stop) and joins its lines into one.
@@ -460,14 +592,31 @@ void prepare_process() {
   // The console shows the programs' bytes as UTF-8, the encoding of names.
   if (is_console(win(kStdout)) || is_console(win(kStderr))) {
     saved_output_code_page = ::GetConsoleOutputCP();
+    ::SetConsoleCtrlHandler(&on_console_control, TRUE);
     ::SetConsoleOutputCP(CP_UTF8);
   }
   QF_FAULT_AT_START();
 }
 
+bool console_window_of_its_own() {
+  if (!is_console(win(kStdin)) || !is_console(win(kStdout)) || !is_console(win(kStderr)))
+    return false;
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void wait_for_enter() {
+  // The console gives a read nothing until Enter; what was typed is dropped.
+  wchar_t typed[256];
+  DWORD got = 0;
+  (void)read_console(win(kStdin), typed, static_cast<DWORD>(std::size(typed)), got);
+}
+
+bool names_may_hold_quotes() { return false; }
+
 void exit(int status) {
   QF_FAULT_AT_EXIT();
-  if (saved_output_code_page != 0) ::SetConsoleOutputCP(saved_output_code_page);
+  if (const UINT page = saved_output_code_page.load(); page != 0) ::SetConsoleOutputCP(page);
   ::ExitProcess(static_cast<UINT>(status));
 }
 
