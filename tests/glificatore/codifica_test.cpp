@@ -206,6 +206,60 @@ TEST(Codifica, ATargetThatCannotBeCreatedIsFatal) {
   EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"dati.bin", "abc"}}));
 }
 
+// Explorer's "copy as path" wraps a path in double quotes, and users paste
+// it. No Windows name can hold a quote, so there the quotes are dropped; a
+// Linux name may hold them, so there the name stays as typed.
+TEST(Codifica, ATypedNameInDoubleQuotes) {
+  const std::string avvio = dialogo::avvio_codifica();
+  const std::string glifi_p = dialogo::glifi("P");
+  const std::string glifi_q = dialogo::glifi("Q");
+  const auto trovato = [](const std::string& nome) {
+    return righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  1  caratteri.",
+                  " Chiusura riuscita di " + nome + ".txt"});
+  };
+  const auto manca = [](const std::string& nome) {
+    return righe({" Cerco " + nome, " Non trovo " + nome, " ...altro tentativo..."});
+  };
+  const struct {
+    const char* why;
+    std::string typed;
+    std::string linux_lines;
+    std::map<std::string, std::string> linux_made;
+    std::string windows_lines;
+    std::map<std::string, std::string> windows_made;
+  } cases[] = {
+      {"a name in quotes", "\"dati.bin\"\n", trovato("\"dati.bin\""),
+       {{"\"dati.bin\".txt", glifi_q}}, trovato("dati.bin"), {{"dati.bin.txt", glifi_p}}},
+      {"a pasted path with blanks", "\"nome con spazi.bin\"\n\n",
+       manca("\"nome con spazi.bin\""), {}, trovato("nome con spazi.bin"),
+       {{"nome con spazi.bin.txt", glifi_p}}},
+      {"only an opening quote stays", "\"dati.bin\n\n", manca("\"dati.bin"), {},
+       manca("\"dati.bin"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    e2e::Setup setup;
+    setup.files = {{"dati.bin", "P"}, {"\"dati.bin\"", "Q"}, {"nome con spazi.bin", "P"}};
+    setup.stdin_bytes = dialogo::kManualeCodifica + c.typed + "\n";
+    const e2e::Outcome r = e2e::run_program("glificatore", setup);
+    const bool windows = e2e::windows_target();
+    EXPECT_EQ(r.out, avvio + (windows ? c.windows_lines : c.linux_lines) + dialogo::kFine);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    std::map<std::string, std::string> expected = setup.files;
+    for (const auto& made : windows ? c.windows_made : c.linux_made) expected.insert(made);
+    if (windows) {
+      // Wine stores a quote in a name as a character of its own: only the
+      // count of such files can be checked from here.
+      EXPECT_EQ(r.files.size(), expected.size());
+      for (const auto& [name, bytes] : windows ? c.windows_made : c.linux_made)
+        EXPECT_EQ(dialogo::file(r, name), bytes);
+    } else {
+      EXPECT_EQ(r.files, expected);
+    }
+  }
+}
+
 TEST(Codifica, AGivenNameIsTriedOnce) {
   e2e::Setup setup;
   setup.files["glificatoreinu.txt"] = "1\n\"manca.bin\"\n";

@@ -1,0 +1,70 @@
+// File names on Windows: the programs hold names as bytes, UTF-8 as a rule;
+// a name that is not UTF-8 comes from a pilot file saved in the legacy ANSI
+// code page and names the file it names there. The names are checked as the
+// system lists them, in UTF-16.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "file_fixture.h"
+#include "support/os/os.h"
+
+namespace {
+
+// The system locale's ANSI code page, which the expected names below assume.
+unsigned ansi_code_page() {
+  DWORD page = 0;
+  ::GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                   reinterpret_cast<wchar_t*>(&page), sizeof page / sizeof(wchar_t));
+  return page;
+}
+
+class WindowsNames : public testing_support::InFolder {};
+
+TEST_F(WindowsNames, NamesThatAreNotUtf8AreInTheAnsiCodePage) {
+  if (ansi_code_page() != 1252)
+    GTEST_SKIP() << "the system's ANSI code page is " << ansi_code_page()
+                 << ", not 1252 (under Wine it follows LC_ALL or LANG; C.UTF-8 gives 1252)";
+  const struct {
+    const char* why;
+    std::string name;
+    std::wstring listed;
+  } cases[] = {
+      {"UTF-8", "perch\xC3\xA9.bin", L"perch\u00E9.bin"},
+      {"UTF-8 beyond the basic plane", "\xF0\x9F\x98\x80.txt", L"\U0001F600.txt"},
+      {"Windows-1252", "perch\xE9.bin", L"perch\u00E9.bin"},
+      {"Windows-1252 that has only bytes 80 to BF", "\x80uro \xA3.txt", L"\u20ACuro \u00A3.txt"},
+      {"a lone continuation byte after UTF-8: only that byte is ANSI",
+       "perch\xC3\xA9.gl.\xA9" "2345", L"perch\u00E9.gl.\u00A92345"},
+      {"a byte that starts no valid sequence: the whole name is ANSI", "caff\xE8 gi\xC3\xA0",
+       L"caff\u00E8 gi\u00C3\u00A0"},
+      {"a surrogate written as UTF-8 is not UTF-8", "\xED\xA0\x80.txt", L"\u00ED\u00A0\u20AC.txt"},
+      {"an overlong form is not UTF-8", "\xC0\xAF.txt", L"\u00C0\u00AF.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    support::os::Handle handle = support::os::kNoHandle;
+    ASSERT_EQ(support::os::open(c.name, support::os::Disposition::create_new,
+                                support::os::Direction::write_only, handle),
+              0);
+    ASSERT_EQ(support::os::close(handle), 0);
+    std::wstring listed;
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      listed = entry.path().filename().wstring();
+      ++count;
+    }
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(listed == c.listed) << "listed as another name";
+    EXPECT_TRUE(support::os::exists(c.name));
+    std::filesystem::remove(std::filesystem::path(c.listed));
+  }
+}
+
+}  // namespace
