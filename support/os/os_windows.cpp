@@ -606,10 +606,14 @@ bool console_window_of_its_own() {
 }
 
 void wait_for_enter() {
-  // The console gives a read nothing until Enter; what was typed is dropped.
+  // Keys typed before this point do not count: the Enter must come after
+  // the user has seen why the program stops. The console gives a read
+  // nothing until Enter; what was typed with it is dropped.
+  const HANDLE console = win(kStdin);
+  ::FlushConsoleInputBuffer(console);
   wchar_t typed[256];
   DWORD got = 0;
-  (void)read_console(win(kStdin), typed, static_cast<DWORD>(std::size(typed)), got);
+  (void)read_console(console, typed, static_cast<DWORD>(std::size(typed)), got);
 }
 
 bool names_may_hold_quotes() { return false; }

@@ -332,11 +332,11 @@ class WindowOfItsOwn(InAFolder):
         self.assertTrue(c.still_running_after(1.0), "the window must wait for Enter")
         c.type(ENTER)
         self.assertEqual(c.finish(), 2)
-        screen = c.screen()
-        self.assertEqual(screen[0], " Digita 0 per operare COMUNQUE manualmente")
-        # How the console echoes Ctrl+Z is Wine's affair; the lines after it
-        # are the program's.
-        self.assertEqual(screen[2:], DIAGNOSTIC_52 + [
+        # The console echoes Ctrl+Z as "^Z", as Windows' own console does.
+        self.assertEqual(c.screen(), [
+            " Digita 0 per operare COMUNQUE manualmente",
+            "^Z",
+        ] + DIAGNOSTIC_52 + [
             "Quernal runtime error: End of file",
             " Errore. Un invio per chiudere...",
         ])
