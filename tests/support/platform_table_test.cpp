@@ -111,9 +111,7 @@ const TransferCase kTransfers[] = {
     {"reads inside, across and past the end, out of order",
      "0123456789",
      {get(0, 4), get(4, 4), get(1, 3), get(8, 20), get(100, 5), get(3, 2), get(5, 10)}},
-    {"a read exactly at the end",
-     "0123456789",
-     {get(10, 4), get(0, 10), get(10, 1)}},
+    {"a read exactly at the end", "0123456789", {get(10, 4), get(0, 10), get(10, 1)}},
     {"the same past-end offset twice, then a write there",
      "0123456789",
      {get(20, 4), get(20, 4), put(20, "X"), get(18, 4), get(20, 1)}},
@@ -142,7 +140,8 @@ class Transfers : public PlatformCalls, public testing::WithParamInterface<Trans
 TEST_P(Transfers, FollowTheModel) {
   const TransferCase& c = GetParam();
   const std::string name = fresh_name();
-  const os::Handle writer = open(name, os::Disposition::create_or_truncate, os::Direction::write_only);
+  const os::Handle writer =
+      open(name, os::Disposition::create_or_truncate, os::Direction::write_only);
   ASSERT_EQ(os::write_all_at(writer, c.initial.data(), c.initial.size(), 0), 0);
   const os::Handle reader = open(name, os::Disposition::open_existing, os::Direction::read_only);
   std::string model = c.initial;
@@ -226,7 +225,8 @@ TEST_F(PlatformCalls, OpenDispositions) {
     }
     EXPECT_EQ(os::exists(name), c.bytes_after != nullptr);
     if (c.bytes_after) {
-      const os::Handle reader = open(name, os::Disposition::open_existing, os::Direction::read_only);
+      const os::Handle reader =
+          open(name, os::Disposition::open_existing, os::Direction::read_only);
       char bytes[8] = {};
       const os::Result r = os::read_at(reader, bytes, sizeof bytes, 0);
       ASSERT_TRUE(r.ok());
