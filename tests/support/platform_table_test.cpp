@@ -299,4 +299,22 @@ TEST_F(PlatformCalls, Identity) {
   for (const os::Handle h : {a, b, a_again}) EXPECT_EQ(os::close(h), 0);
 }
 
+// Whether names may hold a double quote (the file layer drops the quotes
+// around a typed name where they cannot) is what the system does with one.
+TEST_F(PlatformCalls, QuotesInNamesAreAsClaimed) {
+  os::Handle handle = os::kNoHandle;
+  const int error =
+      os::open("a\"b", os::Disposition::create_new, os::Direction::write_only, handle);
+  EXPECT_EQ(error == 0, os::names_may_hold_quotes());
+  if (error == 0) {
+    EXPECT_EQ(os::close(handle), 0);
+  }
+}
+
+// A test runs with its input and output in pipes or files: no console
+// window of its own, so a fatal end would not wait for Enter.
+TEST_F(PlatformCalls, NoWindowOfItsOwnWithoutAConsole) {
+  EXPECT_FALSE(os::console_window_of_its_own());
+}
+
 }  // namespace
