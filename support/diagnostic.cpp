@@ -17,9 +17,7 @@ void write_stderr(const std::string& bytes) {
 // ends at once.
 void hold_own_window() {
   if (!os::console_window_of_its_own()) return;
-  const std::string_view line = " Errore. Un invio per chiudere...\r\n";
-  (void)os::write_all(os::kStdout, line.data(), line.size());
-  os::wait_for_enter();
+  os::ask_for_enter(" Errore. Un invio per chiudere...\r\n");
 }
 
 }  // namespace

@@ -97,9 +97,10 @@ void prepare_process();
 // Always false where programs run in the terminal they were started from.
 [[nodiscard]] bool console_window_of_its_own();
 
-// Waits until Enter is pressed at the console (or its end-of-input key is),
-// whatever input came before: for a console window of its own.
-void wait_for_enter();
+// Writes `question` to standard output, then waits until Enter is pressed at
+// the console (or its end-of-input key is); keys typed before the question
+// do not count. For a console window of its own.
+void ask_for_enter(std::string_view question);
 
 // False where no file name can hold a double quote (Windows); true where a
 // name may hold any byte but the separator and NUL.

@@ -249,7 +249,7 @@ void prepare_process() {}
 // The console in strings is no window: nothing to hold open.
 bool console_window_of_its_own() { return false; }
 
-void wait_for_enter() {}
+void ask_for_enter(std::string_view) {}
 
 bool names_may_hold_quotes() { return true; }
 

@@ -218,7 +218,7 @@ void prepare_process() {
 // A program here runs in the terminal it was started from, which stays.
 bool console_window_of_its_own() { return false; }
 
-void wait_for_enter() {}
+void ask_for_enter(std::string_view) {}
 
 bool names_may_hold_quotes() { return true; }
 

@@ -638,12 +638,13 @@ bool console_window_of_its_own() {
   return ::GetConsoleProcessList(processes, 2) == 1;
 }
 
-void wait_for_enter() {
-  // Keys typed before this point do not count: the Enter must come after
-  // the user has seen why the program stops. The console gives a read
-  // nothing until Enter; what was typed with it is dropped.
+void ask_for_enter(std::string_view question) {
+  // The Enter must come after the user has seen the question: keys typed
+  // before it are dropped. The console gives a read nothing until Enter;
+  // what was typed with it is dropped too.
   const HANDLE console = win(kStdin);
   ::FlushConsoleInputBuffer(console);
+  (void)write_all(kStdout, question.data(), question.size());
   wchar_t typed[256];
   DWORD got = 0;
   (void)read_console(console, typed, static_cast<DWORD>(std::size(typed)), got);
