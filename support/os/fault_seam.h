@@ -2,10 +2,10 @@
 // chosen error number, or move only part of its bytes, so that tests can see
 // what the layers above do with faults that cannot be staged from outside.
 //
-// Only the libraries built with QF_FAULT_SEAM (support_faults, and the
-// programs and tests linked with it) have the seam; in every other build the
-// platform bodies hold no trace of it, not even a branch, and these functions
-// are not defined.
+// Only the platform libraries built with QF_FAULT_SEAM (support_os_faults,
+// support_os_memory, and the programs and tests linked with them) have the
+// seam; every other platform library holds no trace of it, not even a
+// branch, and these functions are not defined there.
 #pragma once
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 // input is a string given beforehand; standard output and standard error are
 // kept as strings; the run's exit comes back as the exception `Exited`.
 //
-// Only the libraries built with os_memory.cpp instead of the real platform
-// body (support_memory) have these functions.
+// Only executables linked with the in-memory platform library
+// (support_os_memory) instead of a real one have these functions.
 #pragma once
 
 #include <string>

@@ -2,8 +2,9 @@
 // Every function is a thin wrapper with no policy and no buffering; failures
 // come back as the operating system's own error number, captured in the same
 // statement as the failing call. Interrupted calls are retried here and
-// nowhere else. One body per platform (os_posix.cpp, os_windows.cpp), chosen
-// by the build; nothing above this folder knows which one runs.
+// nowhere else. One body per platform (os_posix.cpp, os_windows.cpp, and
+// os_memory.cpp for tests), each a small library of its own: an executable
+// links exactly one, so nothing above this folder knows which one runs.
 #pragma once
 
 #include <cstddef>

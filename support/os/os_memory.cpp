@@ -74,7 +74,9 @@ std::int64_t copy_out(const std::string& source, void* data, std::size_t size,
   return static_cast<std::int64_t>(n);
 }
 
+// A transfer of nothing changes nothing, even past the end, as on a real file.
 void copy_in(std::string& target, const void* data, std::size_t size, std::int64_t offset) {
+  if (size == 0) return;
   const auto end = static_cast<std::size_t>(offset) + size;
   if (target.size() < end) target.resize(end, '\0');
   std::memcpy(target.data() + offset, data, size);

@@ -117,6 +117,10 @@ FilePointers& pointers() {
 }
 
 // Bytes read at `offset` (0 at the end of the file), or the error number.
+// A read that reached or passed the end leaves the file pointer where the
+// file system chooses (Wine puts it after the bytes read, Windows' own file
+// systems need not), so after any read shorter than asked the place is
+// unknown and the next transfer gives its offset.
 Result read_at_once(HANDLE file, void* data, DWORD size, std::int64_t offset) {
   IO_STATUS_BLOCK io{};
   LARGE_INTEGER storage{};
@@ -124,14 +128,16 @@ Result read_at_once(HANDLE file, void* data, DWORD size, std::int64_t offset) {
   const NTSTATUS status =
       NtReadFile(file, nullptr, nullptr, nullptr, &io, data, size, where, nullptr);
   if (status == kEndOfFile) {
-    pointers().now_at(file, offset);
+    pointers().now_at(file, FilePointers::kUnknown);
     return {0, 0};
   }
   if (status < 0) {
     pointers().now_at(file, FilePointers::kUnknown);
     return {-1, static_cast<int>(::RtlNtStatusToDosError(status))};
   }
-  pointers().now_at(file, offset + static_cast<std::int64_t>(io.Information));
+  pointers().now_at(file, io.Information < size
+                              ? FilePointers::kUnknown
+                              : offset + static_cast<std::int64_t>(io.Information));
   return {static_cast<std::int64_t>(io.Information), 0};
 }
 
@@ -148,6 +154,20 @@ Result write_at_once(HANDLE file, const void* data, DWORD size, std::int64_t off
   pointers().now_at(file, offset + static_cast<std::int64_t>(io.Information));
   return {static_cast<std::int64_t>(io.Information), 0};
 }
+
+// The volume serial number and file index of an open file: 0, or the error
+// number.
+int file_id(HANDLE file, FileId& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return last_error();
+  id = {info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return 0;
+}
+
+// The bytes of a transfer that the fault seam shortens: about half, at least
+// one.
+[[maybe_unused]] std::size_t shortened(std::size_t size) { return size - size / 2; }
 
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
@@ -297,7 +317,9 @@ int close(Handle handle) {
 
 Result read(Handle handle, void* data, std::size_t size) {
   ++counts.reads;
-  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}), size -= size / 2);
+  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}),
+                 if (qf_fault.error) return (Result{-1, qf_fault.error});
+                 size = shortened(size));
   const HANDLE from = win(handle);
   if (handle == kStdin && is_console(from)) {
     static ConsoleInput console;
@@ -315,7 +337,9 @@ Result read(Handle handle, void* data, std::size_t size) {
 Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
   ++counts.reads;
   std::size_t step = size;  // the bytes asked of the first call
-  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}), step = size - size / 2);
+  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}),
+                 if (qf_fault.error) return (Result{-1, qf_fault.error});
+                 step = shortened(size));
   const HANDLE from = win(handle);
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(data);
@@ -333,8 +357,16 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
 int write_all(Handle handle, const void* data, std::size_t size) {
   ++counts.writes;
   std::size_t step = size;  // the bytes handed to the first call
-  QF_FAULT_POINT(write, return qf_fault.error, step = size - size / 2);
   const HANDLE to = win(handle);
+  // A fault that fails after part of the bytes writes that part, then fails.
+  QF_FAULT_POINT(
+      write, return qf_fault.error, if (qf_fault.error) {
+        pointers().now_at(to, FilePointers::kUnknown);
+        DWORD put = 0;
+        if (!::WriteFile(to, data, transfer_size(shortened(size)), &put, nullptr))
+          return last_error();
+        return qf_fault.error;
+      } step = shortened(size));
   pointers().now_at(to, FilePointers::kUnknown);
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
@@ -352,8 +384,13 @@ int write_all(Handle handle, const void* data, std::size_t size) {
 int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
   ++counts.writes;
   std::size_t step = size;  // the bytes handed to the first call
-  QF_FAULT_POINT(write_at, return qf_fault.error, step = size - size / 2);
   const HANDLE to = win(handle);
+  // A fault that fails after part of the bytes writes that part, then fails.
+  QF_FAULT_POINT(
+      write_at, return qf_fault.error, if (qf_fault.error) {
+        const Result put = write_at_once(to, data, transfer_size(shortened(size)), offset);
+        return put.ok() ? qf_fault.error : put.error;
+      } step = shortened(size));
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const Result put = write_at_once(to, bytes, transfer_size(step < size ? step : size), offset);
@@ -394,11 +431,7 @@ bool exists(const std::string& name) {
 
 int identify(Handle handle, FileId& id) {
   QF_FAULT_POINT(identify, return qf_fault.error, );
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(win(handle), &info)) return last_error();
-  id = {info.dwVolumeSerialNumber,
-        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-  return 0;
+  return file_id(win(handle), id);
 }
 
 bool identify(const std::string& name, FileId& id) {
@@ -410,7 +443,7 @@ bool identify(const std::string& name, FileId& id) {
       ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const int error = identify(Handle{reinterpret_cast<std::intptr_t>(file)}, id);
+  const int error = file_id(file, id);
   ::CloseHandle(file);
   return error == 0;
 }

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "folder_files.h"
@@ -122,6 +123,14 @@ Outcome start_and_wait(std::wstring command, const fs::path& folder, const Setup
     start.hStdOutput = out.write;
     start.hStdError = err.write;
   }
+  // The child inherits this process's environment, with the setup's
+  // variables set for it alone.
+  std::vector<std::pair<std::wstring, std::wstring>> restore;
+  for (const auto& [name, value] : setup.environment) {
+    const std::wstring key = wide(name);
+    restore.emplace_back(key, environment(key.c_str()));
+    SetEnvironmentVariableW(key.c_str(), wide(value).c_str());
+  }
   PROCESS_INFORMATION child{};
   std::cout.flush();
   std::cerr.flush();
@@ -129,6 +138,8 @@ Outcome start_and_wait(std::wstring command, const fs::path& folder, const Setup
                                       folder.wstring().c_str(), &start, &child);
   for (const wchar_t* name : {kChildHandles, kChildTest, kChildCall, kChildFolder, kChildEarlier})
     SetEnvironmentVariableW(name, nullptr);
+  for (const auto& [name, value] : restore)
+    SetEnvironmentVariableW(name.c_str(), value.empty() ? nullptr : value.c_str());
   CloseHandle(in.read);
   CloseHandle(out.write);
   CloseHandle(err.write);

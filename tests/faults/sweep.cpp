@@ -118,11 +118,23 @@ bool transfers(std::string_view kind) {
   return kind == "read" || kind == "read_at" || kind == "write" || kind == "write_at";
 }
 
+// The error a faulty call of `kind` fails with, as the programs' platform
+// numbers it: memory exhausted, access refused, disk full, or an input/output
+// error of the device.
 int error_for(std::string_view kind) {
-  if (kind == "allocate") return ENOMEM;
-  if (kind == "open") return EACCES;
-  if (kind == "write_at") return ENOSPC;
-  return EIO;
+  struct Numbers {
+    int no_memory, refused, disk_full, device;
+  };
+  // POSIX errno values, and the Windows system error codes of the same
+  // meaning (ERROR_NOT_ENOUGH_MEMORY, ERROR_ACCESS_DENIED, ERROR_DISK_FULL,
+  // ERROR_IO_DEVICE).
+  constexpr Numbers kPosix{ENOMEM, EACCES, ENOSPC, EIO};
+  constexpr Numbers kWindows{8, 5, 112, 1117};
+  const Numbers& n = e2e::windows_target() ? kWindows : kPosix;
+  if (kind == "allocate") return n.no_memory;
+  if (kind == "open") return n.refused;
+  if (kind == "write_at") return n.disk_full;
+  return n.device;
 }
 
 std::vector<std::string> lines_of(std::string_view text) {
