@@ -1,5 +1,6 @@
 # The Windows release: a ZIP with the four executables and a short note on
-# how to run them (cmake --build --preset windows --target package).
+# how to run them (cmake --build --preset windows --target package writes
+# <build>/package/quattro-programmi-<version>-win64.zip; it needs zip).
 install(TARGETS glificatore cerchiometro ripassatore saluton RUNTIME DESTINATION .)
 
 # The note has Windows line ends, whatever the checkout has.
@@ -9,14 +10,22 @@ string(REPLACE "\n" "\r\n" qf_note "${qf_note}")
 file(WRITE ${CMAKE_BINARY_DIR}/LEGGIMI.txt "${qf_note}")
 install(FILES ${CMAKE_BINARY_DIR}/LEGGIMI.txt DESTINATION .)
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME quattro-programmi)
+# The ZIP itself: cmake/build-zip, the same bytes from every build of one
+# commit. Its one folder is named for the version, as the ZIP is.
+set(qf_zip_version 1.0.0)
 if(PROJECT_VERSION)
-  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-else()
-  set(CPACK_PACKAGE_VERSION 1.0.0)
+  set(qf_zip_version ${PROJECT_VERSION})
 endif()
-set(CPACK_SYSTEM_NAME win64)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-include(CPack)
+find_program(QF_ZIP zip)
+if(QF_ZIP)
+  # A build folder made when CPack built the ZIP keeps CPack's settings,
+  # which would claim the target name `package`.
+  file(REMOVE ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake)
+  add_custom_target(package
+    COMMAND ${CMAKE_COMMAND} -E env QF_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+            QF_BUILD_DIR=${CMAKE_BINARY_DIR} QF_ZIP_NAME=quattro-programmi-${qf_zip_version}-win64
+            bash ${CMAKE_CURRENT_LIST_DIR}/build-zip
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    VERBATIM)
+  add_dependencies(package glificatore cerchiometro ripassatore saluton)
+endif()

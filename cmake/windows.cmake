@@ -5,6 +5,9 @@
 # Each .exe carries its C and C++ runtimes and the thread library: it runs on
 # a clean Windows with nothing beside it.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# No link time in the executables' headers, so that two builds of one commit
+# give the same bytes.
+add_link_options(-Wl,--no-insert-timestamp)
 # The Windows ABI keeps the stack 16-byte aligned, which GCC does not realign
 # for the wider vector registers it spills; unaligned moves are as fast on
 # the processors that have them and never fault.

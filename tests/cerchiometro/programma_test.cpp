@@ -2,6 +2,7 @@
 // folder; stdout, stderr, exit status and the files left compared byte for
 // byte. The digits are checked against an independent pi.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -204,6 +205,23 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+constexpr rlim_t kAddressSpace = rlim_t{1} << 30;
+
+// Whether a limit on the address space set by this process binds: qemu-user
+// accepts one from the program it runs and applies none, since it would bind
+// the emulator too. Probed in a child: under a 1 GiB limit, 2 GiB of address
+// space must be refused.
+bool address_space_limit_binds() {
+  const e2e::Outcome probe = e2e::run_in_child([] {
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    setrlimit(RLIMIT_AS, &limit);
+    void* const block = mmap(nullptr, 2 * kAddressSpace, PROT_NONE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    _exit(block == MAP_FAILED ? 0 : 1);
+  });
+  return probe.status == 0;
+}
+
 TEST(Cerchiometro, MemoryThatCannotBeHadEndsTheRunInImposta) {
   // The sanitizer's shadow memory needs far more address space than any
   // limit that makes the vectors fail.
@@ -211,18 +229,18 @@ TEST(Cerchiometro, MemoryThatCannotBeHadEndsTheRunInImposta) {
   if (e2e::windows_target())
     GTEST_SKIP() << "the address-space limit is a POSIX resource limit (setrlimit); Windows has "
                     "no limit a test can set for one process under Wine";
+  if (!address_space_limit_binds())
+    GTEST_SKIP() << "a limit on the address space does not bind here (qemu-user takes one from "
+                    "the program it runs and applies none)";
   // 100000075 elements: 400 MB a vector, more than the 1 GiB of address space
   // the run is given holds for six.
   e2e::Setup setup;
   setup.stdin_bytes = "100000000\n\n";
-  const std::string path = e2e::program_path("cerchiometro");
   const e2e::Outcome out = e2e::run_in_child(
-      [&path] {
-        const rlimit limit{1u << 30, 1u << 30};
+      [] {
+        const rlimit limit{kAddressSpace, kAddressSpace};
         setrlimit(RLIMIT_AS, &limit);
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        execv(path.c_str(), argv);
-        _exit(127);
+        e2e::exec_program("cerchiometro");
       },
       setup);
   EXPECT_EQ(out.out, dialogue());

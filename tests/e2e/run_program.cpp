@@ -149,19 +149,26 @@ std::string program_path(std::string_view name) {
       .string();
 }
 
-Outcome run_program(std::string_view name, const Setup& setup) {
+// A build for another processor names the emulator that starts its programs.
+#ifdef QF_DEFAULT_PROGRAM_WRAPPER
+constexpr const char* kDefaultWrapper = QF_DEFAULT_PROGRAM_WRAPPER;
+#else
+constexpr const char* kDefaultWrapper = "";
+#endif
+
+void exec_program(std::string_view name) {
   const std::string path = program_path(name);
   const char* wrapper = std::getenv("QF_PROGRAM_WRAPPER");
-  const std::string command = wrapper && *wrapper ? wrapper : path;
-  return run(
-      [&path, &command] {
-        char* argv[] = {const_cast<char*>(command.c_str()), const_cast<char*>(path.c_str()),
-                        nullptr};
-        if (command == path) argv[1] = nullptr;
-        execv(command.c_str(), argv);
-        _exit(127);
-      },
-      setup);
+  if (!wrapper || !*wrapper) wrapper = kDefaultWrapper;
+  const std::string command = *wrapper ? wrapper : path;
+  char* argv[] = {const_cast<char*>(command.c_str()), const_cast<char*>(path.c_str()), nullptr};
+  if (command == path) argv[1] = nullptr;
+  execv(command.c_str(), argv);
+  _exit(127);
+}
+
+Outcome run_program(std::string_view name, const Setup& setup) {
+  return run([name] { exec_program(name); }, setup);
 }
 
 Outcome run_program(std::string_view name, std::string_view stdin_bytes) {

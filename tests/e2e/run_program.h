@@ -44,7 +44,7 @@ struct Setup {
 // point the runner at other programs: QF_BIN_DIR_OVERRIDE (their folder:
 // another build, or the programs unpacked from the package),
 // QF_PROGRAM_SUFFIX (".exe" for the Windows build) and QF_PROGRAM_WRAPPER (a
-// command that runs a program, such as Wine).
+// command that runs a program, such as Wine or qemu-user).
 std::string program_path(std::string_view name);
 
 // True when the programs under test are Windows executables (the Windows
@@ -74,6 +74,11 @@ std::string with_platform_text(const std::string& actual, const std::string& exp
 
 Outcome run_program(std::string_view name, const Setup& setup);
 Outcome run_program(std::string_view name, std::string_view stdin_bytes);
+
+// In a child of `run_in_child`: becomes the program `name`, started as
+// run_program starts it (through QF_PROGRAM_WRAPPER, or the emulator of a
+// build for another processor); exits 127 if it cannot.
+[[noreturn]] void exec_program(std::string_view name);
 
 // Runs `body` in a forked child inside a fresh folder; the child exits 0 if
 // `body` returns.

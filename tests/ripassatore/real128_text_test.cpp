@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
 #include <cstring>
 #include <string>
 
@@ -16,13 +17,21 @@ namespace {
 
 using real128::Binary128;
 
-Binary128 bits_of(__float128 x) {
+// The compiler's own binary128 type, to make the test values by arithmetic:
+// long double where it is binary128 (64-bit ARM), __float128 on x86-64.
+#if LDBL_MANT_DIG == 113
+using Quad = long double;
+#else
+using Quad = __float128;
+#endif
+
+Binary128 bits_of(Quad x) {
   std::array<std::uint64_t, 2> words;  // little-endian: low word first
   std::memcpy(words.data(), &x, sizeof x);
   return {words[1], words[0]};
 }
 
-__float128 q(double x) { return static_cast<__float128>(x); }
+Quad q(double x) { return static_cast<Quad>(x); }
 
 struct TextCase {
   const char* why;
@@ -31,9 +40,9 @@ struct TextCase {
 };
 
 TEST(Real128Text, DocumentedValues) {
-  const __float128 ten = 10;
-  const __float128 e30 = q(1e15) * q(1e15);  // exact
-  const __float128 e25 = q(1e12) * q(1e13);  // exact
+  const Quad ten = 10;
+  const Quad e30 = q(1e15) * q(1e15);  // exact
+  const Quad e25 = q(1e12) * q(1e13);  // exact
   const TextCase cases[] = {
       {"one", bits_of(1), "1."},
       {"integer with zeros before the point", bits_of(100), "100."},
