@@ -134,8 +134,14 @@ Outcome start_and_wait(std::wstring command, const fs::path& folder, const Setup
   PROCESS_INFORMATION child{};
   std::cout.flush();
   std::cerr.flush();
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      folder.wstring().c_str(), &start, &child);
+  // Wine now and then refuses a start when many come one after another: a
+  // few tries, a moment apart, before the run counts as failed.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(500);
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             folder.wstring().c_str(), &start, &child);
+  }
   for (const wchar_t* name : {kChildHandles, kChildTest, kChildCall, kChildFolder, kChildEarlier})
     SetEnvironmentVariableW(name, nullptr);
   for (const auto& [name, value] : restore)
