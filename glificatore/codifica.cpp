@@ -4,10 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "glificatore/avviso_lettura.h"
 #include "glificatore/cerca_nome.h"
 #include "glificatore/glifi.h"
 #include "support/files.h"
@@ -22,19 +24,19 @@ constexpr support::SourceUnit at{"glificatore"};
 constexpr support::Unit kSorgente{12};
 constexpr support::Unit kBersaglio{13};
 // The records of the glyph lines start after "<!", "--" and CR LF.
-constexpr std::int32_t kPrimoRecordCoppie = 4;
-constexpr auto kRecordRiga = static_cast<std::int32_t>(kCoppieRiga) + 1;  // 36 pairs and CR LF
+constexpr support::RecordNumber kPrimoRecordCoppie = 4;
+constexpr auto kRecordRiga = static_cast<support::RecordNumber>(kCoppieRiga) + 1;  // 36 pairs and CR LF
 // Source bytes encoded into one block of records handed to the file layer.
 constexpr std::size_t kRigheBlocco = 128;
 
 // The source byte whose encoding a glyph record carries: the byte of a pair,
 // or for a line end the last byte of its line.
-std::int32_t letto_del_record(std::int32_t record) {
-  const std::int32_t dopo = record - kPrimoRecordCoppie;
-  const std::int32_t riga = dopo / kRecordRiga;
-  const std::int32_t posto = dopo % kRecordRiga;
-  return riga * static_cast<std::int32_t>(kCoppieRiga) +
-         std::min(posto + 1, static_cast<std::int32_t>(kCoppieRiga));
+support::RecordNumber letto_del_record(support::RecordNumber record) {
+  const support::RecordNumber dopo = record - kPrimoRecordCoppie;
+  const support::RecordNumber riga = dopo / kRecordRiga;
+  const support::RecordNumber posto = dopo % kRecordRiga;
+  return riga * static_cast<support::RecordNumber>(kCoppieRiga) +
+         std::min(posto + 1, static_cast<support::RecordNumber>(kCoppieRiga));
 }
 
 // Turns source bytes into glyph records and writes them, a block at a time,
@@ -44,7 +46,7 @@ std::int32_t letto_del_record(std::int32_t record) {
 class Scrittore {
  public:
   // The last record written so far.
-  [[nodiscard]] std::int32_t record() const { return record_; }
+  [[nodiscard]] support::RecordNumber record() const { return record_; }
 
   // Encodes `n` bytes; false, with "Errore scrittura a " written, when a
   // record write fails. record() is then the record that failed.
@@ -72,9 +74,9 @@ class Scrittore {
       }
       src += usati;
       n -= usati;
-      const auto records = static_cast<std::int32_t>((d - blocco_.data()) / 2);
+      const auto records = static_cast<support::RecordNumber>((d - blocco_.data()) / 2);
       support::Status stato;
-      const std::int32_t fatti =
+      const support::RecordNumber fatti =
           support::write_records(at(172), kBersaglio, record_ + 1, records, blocco_.data(), stato);
       record_ += fatti;
       if (!stato.ok()) {
@@ -88,7 +90,7 @@ class Scrittore {
   }
 
  private:
-  std::int32_t record_ = kPrimoRecordCoppie - 1;
+  support::RecordNumber record_ = kPrimoRecordCoppie - 1;
   std::size_t colonna_ = 0;  // pairs already in the current line
   std::array<char, kRigheBlocco * kRigaGlifi> blocco_;
 };
@@ -96,8 +98,9 @@ class Scrittore {
 // Copies the source into glyph pairs. The source is taken straight from the
 // file layer's buffer, a buffer's worth of one-byte records at a time, and
 // the pairs go back to it in blocks of records: the same records, with the
-// same numbers and statuses, as one transfer per byte.
-void converti(std::string_view nome, std::int32_t ultimo_record) {
+// same numbers and statuses, as one transfer per byte. The copy runs to the
+// end of the source, whatever its size: record numbers are 64-bit.
+void converti(std::string_view nome) {
   support::write_list(at(157), "Apertura riuscita");
   support::open(at(159), kSorgente, nome,
                 {support::OpenStatus::old, support::Action::read, true, 1});
@@ -113,34 +116,30 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
   support::write_record(at(164), kBersaglio, 3, "\r\n", stato);
 
   Scrittore scrittore;
-  std::int32_t letto = 1;  // the next source record
-  bool interrotto = false;
+  support::RecordNumber letto = 1;  // the next source record
   bool scrittura_fallita = false;
-  while (letto <= ultimo_record) {
-    const std::span<const char> sorgente =
-        support::read_records_in_place(at(167), kSorgente, letto, ultimo_record - letto + 1, stato);
+  for (;;) {
+    const std::span<const char> sorgente = support::read_records_in_place(
+        at(167), kSorgente, letto, std::numeric_limits<support::RecordNumber>::max(), stato);
     if (!stato.ok()) {
       support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
       avvisa_se_rifiutato(at(170), nome, stato);
-      interrotto = true;
       break;
     }
     if (!scrittore.scrivi(reinterpret_cast<const unsigned char*>(sorgente.data()),
                           sorgente.size())) {
-      interrotto = true;
       scrittura_fallita = true;
       break;
     }
-    letto += static_cast<std::int32_t>(sorgente.size());
+    letto += static_cast<support::RecordNumber>(sorgente.size());
   }
-  if (!interrotto) avvisa_se_troncato(at(183), kSorgente, ultimo_record);
   support::close(at(184), kSorgente);
 
   // The closing is written even after a failed write, at the next record
   // numbers. One of its writes can hand a full buffer over: if that is
   // refused, and no failed write has been reported yet, the user is told as
   // for any other record, instead of the lost bytes passing for written.
-  std::int32_t record = scrittore.record();
+  support::RecordNumber record = scrittore.record();
   bool detto = scrittura_fallita;
   const support::Loc luoghi[] = {at(185), at(186), at(187)};
   const std::string_view chiusura[] = {"\r\n", "--", "> "};
@@ -157,11 +156,11 @@ void converti(std::string_view nome, std::int32_t ultimo_record) {
 
 }  // namespace
 
-void codifica(std::string_view nome, std::int32_t ultimo_record) {
+void codifica(std::string_view nome) {
   constexpr LuoghiRicerca luoghi{at(145), at(149), at(153), at(192), at(193)};
   support::Text<256> trovato;
   if (cerca_nome(luoghi, "Digita il nome del file da trasformare in esadecimale", nome, trovato))
-    converti(trovato.trimmed(), ultimo_record);
+    converti(trovato.trimmed());
 }
 
 }  // namespace glificatore

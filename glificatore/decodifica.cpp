@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 
+#include "glificatore/avviso_lettura.h"
 #include "glificatore/cerca_nome.h"
 #include "glificatore/glifi.h"
 #include "support/files.h"
@@ -41,11 +43,12 @@ void apri_uscita(support::Loc at, std::string& uscita, std::string_view nome,
 // on, so the files are opened, written and closed in the same order, with the
 // same record numbers and statuses, as by one transfer per byte. The pairing
 // of digits runs across separators, so a digit left waiting before one pairs
-// with the first digit after it.
-void converti(std::string_view nome, std::string_view estensione, std::int32_t ultimo_record) {
+// with the first digit after it. The input is read to its end, whatever its
+// size: record numbers are 64-bit.
+void converti(std::string_view nome, std::string_view estensione) {
   support::write_list(at(246), "Apertura riuscita");
   Coppia coppia;
-  std::int32_t scritti = 0;
+  support::RecordNumber scritti = 0;
   std::int32_t sezione = kPrimaSezione;
   support::Text<4> suffisso;
   support::convert_i4(suffisso, sezione);
@@ -58,11 +61,11 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
 
   support::Status stato;
   std::array<char, kBlocco> blocco;
-  std::int32_t letto = 1;  // the next input record
+  support::RecordNumber letto = 1;  // the next input record
   bool interrotto = false;
-  while (!interrotto && letto <= ultimo_record) {
-    const std::span<const char> ingresso =
-        support::read_records_in_place(at(257), kIngresso, letto, ultimo_record - letto + 1, stato);
+  while (!interrotto) {
+    const std::span<const char> ingresso = support::read_records_in_place(
+        at(257), kIngresso, letto, std::numeric_limits<support::RecordNumber>::max(), stato);
     if (!stato.ok()) {
       support::write_list(at(259), "Ha letto ", letto - 1, " caratteri.");
       avvisa_se_rifiutato(at(260), nome, stato);
@@ -77,8 +80,8 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
       const std::size_t n =
           decodifica_cifre(blocco.data(), p, static_cast<std::size_t>(tratto - p), coppia);
       if (n > 0) {
-        const auto records = static_cast<std::int32_t>(n);
-        const std::int32_t fatti =
+        const auto records = static_cast<support::RecordNumber>(n);
+        const support::RecordNumber fatti =
             support::write_records(at(267), kUscita, scritti + 1, records, blocco.data(), stato);
         scritti += fatti;
         if (!stato.ok()) {
@@ -98,7 +101,7 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
         support::write_list(at(279),
                             "Troppi file: il contatore supera 9999, decodifica interrotta");
         support::write_list(at(280), "Ha letto ",
-                            letto + static_cast<std::int32_t>(tratto - inizio), " caratteri.");
+                            letto + (tratto - inizio), " caratteri.");
         interrotto = true;
         break;
       }
@@ -108,9 +111,8 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
       scritti = 0;
       p = tratto + 1;
     }
-    if (!interrotto) letto += static_cast<std::int32_t>(ingresso.size());
+    if (!interrotto) letto += static_cast<support::RecordNumber>(ingresso.size());
   }
-  if (!interrotto) avvisa_se_troncato(at(287), kIngresso, ultimo_record);
   support::close(at(288), kIngresso);
   support::close(at(289), kUscita);
   support::write_list(at(290), "Chiusura riuscita file con estensione ", estensione,
@@ -119,11 +121,11 @@ void converti(std::string_view nome, std::string_view estensione, std::int32_t u
 
 }  // namespace
 
-void decodifica(std::string_view nome, std::string_view estensione, std::int32_t ultimo_record) {
+void decodifica(std::string_view nome, std::string_view estensione) {
   constexpr LuoghiRicerca luoghi{at(234), at(238), at(242), at(293), at(294)};
   support::Text<256> trovato;
   if (cerca_nome(luoghi, "Digita il nome del file da decodificare", nome, trovato))
-    converti(trovato.trimmed(), estensione, ultimo_record);
+    converti(trovato.trimmed(), estensione);
 }
 
 }  // namespace glificatore

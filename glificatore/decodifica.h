@@ -1,10 +1,7 @@
 // The decoder: glyph hex text back to bytes.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
-
-#include "glificatore/limite.h"
 
 namespace glificatore {
 
@@ -12,9 +9,8 @@ namespace glificatore {
 // make one byte, high half first) and at the section separator 0xD0, which
 // starts a new output file. The output files are named by `nome`, then
 // `estensione`, then a four-digit counter from 2345. A name shorter than 4
-// characters makes it ask for the name on the console. At most `ultimo_record`
-// input bytes are read; the user is told when the input holds more.
-void decodifica(std::string_view nome, std::string_view estensione,
-                std::int32_t ultimo_record = kUltimoRecord);
+// characters makes it ask for the name on the console. The whole input is
+// read, whatever its size.
+void decodifica(std::string_view nome, std::string_view estensione);
 
 }  // namespace glificatore

@@ -8,7 +8,7 @@
 
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
-#include "glificatore/limite.h"
+#include "glificatore/avviso_lettura.h"
 #include "support/files.h"
 #include "support/line_in.h"
 #include "support/line_out.h"

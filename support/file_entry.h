@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/input_channel.h"
+#include "support/text_file_source.h"
 #include "support/os/os.h"
 
 namespace support {
@@ -19,6 +20,10 @@ inline constexpr std::size_t kFileBuffer = 16384;
 
 enum class OpenStatus { old, replace, new_file, unknown };
 enum class Action { read, write };
+
+// A record number or a count of records: 64-bit, so that a file of any
+// size can be transferred record by record.
+using RecordNumber = std::int64_t;
 
 // The status codes of record and text transfers, besides the system's own
 // error numbers. The last two mark transfers the programs never make: to a
@@ -49,6 +54,9 @@ struct FileEntry {
   bool direct = false;
   Action action = Action::read;
   std::int32_t record_length = 0;
+  // The largest record number whose bytes have a position in a file: the
+  // fast paths take nothing past it, and the transfers refuse it.
+  RecordNumber last_record = 0;
 
   std::int32_t unit = 0;
   os::Handle handle = os::kNoHandle;

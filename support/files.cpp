@@ -3,6 +3,7 @@
 #include "support/files.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "support/list_tokenizer.h"
@@ -161,6 +162,8 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
   f.direct = options.direct;
   f.action = options.action;
   f.record_length = options.direct ? options.record_length : 0;
+  f.last_record =
+      f.direct ? std::numeric_limits<RecordNumber>::max() / f.record_length : RecordNumber{0};
   if (!f.direct && f.action == Action::read) {
     f.source = std::make_unique<HandleSource>(f.handle);
     f.text = std::make_unique<TextFileSource>(*f.source);

@@ -53,20 +53,20 @@ void close(Loc at, Unit unit);
 [[nodiscard]] std::string refusal_text(Status status);
 
 // Record transfers of a direct-access unit, with a status result.
-void read_record_bytes(Loc at, Unit unit, std::int32_t record, char* bytes, std::size_t length,
+void read_record_bytes(Loc at, Unit unit, RecordNumber record, char* bytes, std::size_t length,
                        Status& status);
-void write_record_bytes(Loc at, Unit unit, std::int32_t record, std::string_view bytes,
+void write_record_bytes(Loc at, Unit unit, RecordNumber record, std::string_view bytes,
                         Status& status);
 
 // Reads record `record` into the variable. Served from the unit's buffer
 // when the record lies in it; everything else, failures included, goes to
 // read_record_bytes.
 template <std::size_t N>
-void read_record(Loc at, Unit unit, std::int32_t record, Text<N>& variable, Status& status) {
+void read_record(Loc at, Unit unit, RecordNumber record, Text<N>& variable, Status& status) {
   const detail::FileEntry* f = detail::small_unit(unit.number);
-  if (f && f->mode == detail::BufferMode::reading && record > 0 &&
+  if (f && f->mode == detail::BufferMode::reading && record > 0 && record <= f->last_record &&
       N <= static_cast<std::size_t>(f->record_length)) {
-    const std::int64_t at_byte = std::int64_t{record - 1} * f->record_length - f->window;
+    const std::int64_t at_byte = (record - 1) * f->record_length - f->window;
     if (at_byte >= 0 && at_byte + f->record_length <= static_cast<std::int64_t>(f->filled)) {
       std::memcpy(variable.data(), f->buffer + at_byte, N);
       status.code = 0;
@@ -79,13 +79,14 @@ void read_record(Loc at, Unit unit, std::int32_t record, Text<N>& variable, Stat
 // Writes record `record`: the bytes, then blanks up to the record length.
 // The record that directly follows the pending ones goes straight into the
 // buffer; everything else goes to write_record_bytes.
-inline void write_record(Loc at, Unit unit, std::int32_t record, std::string_view bytes,
+inline void write_record(Loc at, Unit unit, RecordNumber record, std::string_view bytes,
                          Status& status) {
   detail::FileEntry* f = detail::small_unit(unit.number);
   if (f && f->mode == detail::BufferMode::writing && f->direct && record > 0 &&
+      record <= f->last_record &&
       bytes.size() <= static_cast<std::size_t>(f->record_length)) {
     const auto length = static_cast<std::size_t>(f->record_length);
-    const std::int64_t at_byte = std::int64_t{record - 1} * f->record_length - f->window;
+    const std::int64_t at_byte = (record - 1) * f->record_length - f->window;
     if (at_byte == static_cast<std::int64_t>(f->filled) && f->filled + length <= kFileBuffer) {
       // Fields read once before the byte stores, which may alias anything.
       char* const slot = f->buffer + f->filled;
@@ -114,18 +115,18 @@ inline void write_record(Loc at, Unit unit, std::int32_t record, std::string_vie
 // empty and `status` holds the failure of record `record`. Units whose
 // records are wider than the buffer are read with read_records instead; this
 // call refuses them with kWrongAccess.
-[[nodiscard]] std::span<const char> read_records_in_place(Loc at, Unit unit, std::int32_t record,
-                                                          std::int32_t most, Status& status);
+[[nodiscard]] std::span<const char> read_records_in_place(Loc at, Unit unit, RecordNumber record,
+                                                          RecordNumber most, Status& status);
 
 // Reads `count` records from `record` on into `bytes`, which holds count
 // times the record length.
-[[nodiscard]] std::int32_t read_records(Loc at, Unit unit, std::int32_t record, std::int32_t count,
-                                        char* bytes, Status& status);
+[[nodiscard]] RecordNumber read_records(Loc at, Unit unit, RecordNumber record, RecordNumber count,
+                                         char* bytes, Status& status);
 
 // Writes `count` whole records from `record` on, taken from `bytes`, which
 // holds count times the record length.
-[[nodiscard]] std::int32_t write_records(Loc at, Unit unit, std::int32_t record, std::int32_t count,
-                                         const char* bytes, Status& status);
+[[nodiscard]] RecordNumber write_records(Loc at, Unit unit, RecordNumber record, RecordNumber count,
+                                          const char* bytes, Status& status);
 
 // The non-template core of a list write to a unit (6 is the console).
 void write_list_items(Loc at, Unit unit, std::span<const Item> items);

@@ -1,9 +1,7 @@
 // The buffer of an input channel and the line-skipping path.
 #include "support/input_channel.h"
 
-#include <cassert>
 #include <cstring>
-#include <string_view>
 
 #include "support/os/os.h"
 
@@ -61,29 +59,6 @@ int InputChannel::skip_line() {
 ByteSource::Chunk HandleSource::read(char* data, std::size_t size) {
   const os::Result result = os::read(handle_, data, size);
   return {result.value, result.error};
-}
-
-ByteSource::Chunk TextFileSource::read(char* data, std::size_t size) {
-  if (started_) return file_.read(data, size);
-  started_ = true;
-  constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  assert(size >= kMark.size());
-  // A read may give fewer bytes than asked: the first three are gathered
-  // while they can still be the mark.
-  std::size_t held = 0;
-  Chunk chunk;
-  do {
-    chunk = file_.read(data + held, size - held);
-    if (chunk.error != 0) return held > 0 ? Chunk{static_cast<std::int64_t>(held), 0} : chunk;
-    held += static_cast<std::size_t>(chunk.count);
-  } while (chunk.count > 0 && held < kMark.size() &&
-           std::string_view(data, held) == kMark.substr(0, held));
-  if (std::string_view(data, held).starts_with(kMark)) {
-    held -= kMark.size();
-    std::memmove(data, data + kMark.size(), held);
-    if (held == 0) return file_.read(data, size);
-  }
-  return {static_cast<std::int64_t>(held), 0};
 }
 
 }  // namespace support

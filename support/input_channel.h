@@ -99,18 +99,4 @@ class HandleSource final : public ByteSource {
   os::Handle handle_;
 };
 
-// A text file read from its start: a UTF-8 byte-order mark (EF BB BF) that
-// opens the file is no part of its text. Notepad puts one before the first
-// line of a file saved as "UTF-8 with BOM", its only UTF-8 before 2019.
-class TextFileSource final : public ByteSource {
- public:
-  explicit TextFileSource(ByteSource& file) : file_(file) {}
-  // The first call needs room for the three bytes of the mark.
-  Chunk read(char* data, std::size_t size) override;
-
- private:
-  ByteSource& file_;
-  bool started_ = false;
-};
-
 }  // namespace support

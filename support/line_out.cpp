@@ -7,12 +7,13 @@
 
 namespace support {
 
-void append_integer(std::string& out, std::int32_t value) {
-  char digits[12];
+void append_integer(std::string& out, std::int64_t value) {
+  char digits[20];
   int n = 0;
-  // Work on the magnitude as unsigned so that -2147483648 needs no special case.
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                      : static_cast<std::uint32_t>(value);
+  // Work on the magnitude as unsigned so that the most negative value needs
+  // no special case.
+  std::uint64_t magnitude = value < 0 ? 0u - static_cast<std::uint64_t>(value)
+                                      : static_cast<std::uint64_t>(value);
   do {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

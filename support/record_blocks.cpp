@@ -18,23 +18,24 @@ using detail::FileEntry;
 
 // The whole records of a reading direct unit's buffer from record `record`
 // on, or 0 when that record is not in it.
-std::int64_t records_buffered(const FileEntry& f, std::int32_t record) {
-  if (f.mode != BufferMode::reading || !f.direct || record <= 0) return 0;
-  const std::int64_t at_byte = std::int64_t{record - 1} * f.record_length - f.window;
+std::int64_t records_buffered(const FileEntry& f, RecordNumber record) {
+  if (f.mode != BufferMode::reading || !f.direct || record <= 0 || record > f.last_record)
+    return 0;
+  const std::int64_t at_byte = (record - 1) * f.record_length - f.window;
   const auto filled = static_cast<std::int64_t>(f.filled);
   if (at_byte < 0 || at_byte >= filled) return 0;
   return (filled - at_byte) / f.record_length;
 }
 
 // The run [record, record + count) must not pass the largest record number.
-[[maybe_unused]] bool run_fits(std::int32_t record, std::int32_t count) {
-  return count <= 0 || record <= std::numeric_limits<std::int32_t>::max() - (count - 1);
+[[maybe_unused]] bool run_fits(RecordNumber record, RecordNumber count) {
+  return count <= 0 || record <= std::numeric_limits<RecordNumber>::max() - (count - 1);
 }
 
 }  // namespace
 
-std::span<const char> read_records_in_place(Loc at, Unit unit, std::int32_t record,
-                                            std::int32_t most, Status& status) {
+std::span<const char> read_records_in_place(Loc at, Unit unit, RecordNumber record,
+                                            RecordNumber most, Status& status) {
   status.code = 0;
   if (most <= 0) return {};
   FileEntry* f = detail::find_unit(unit.number);
@@ -54,21 +55,21 @@ std::span<const char> read_records_in_place(Loc at, Unit unit, std::int32_t reco
     assert(ready > 0);
   }
   const std::int64_t records = std::min<std::int64_t>(ready, most);
-  const std::int64_t at_byte = std::int64_t{record - 1} * f->record_length - f->window;
+  const std::int64_t at_byte = (record - 1) * f->record_length - f->window;
   return {f->buffer + at_byte, static_cast<std::size_t>(records * f->record_length)};
 }
 
-std::int32_t read_records(Loc at, Unit unit, std::int32_t record, std::int32_t count, char* bytes,
+RecordNumber read_records(Loc at, Unit unit, RecordNumber record, RecordNumber count, char* bytes,
                           Status& status) {
   assert(run_fits(record, count));
   status.code = 0;
-  std::int32_t done = 0;
+  RecordNumber done = 0;
   const FileEntry* f = detail::find_unit(unit.number);
   if (f && f->direct && static_cast<std::size_t>(f->record_length) > kFileBuffer) {
     // Records wider than the buffer are read one at a time, as always.
     const auto length = static_cast<std::size_t>(f->record_length);
     for (; done < count; ++done) {
-      read_record_bytes(at, unit, record + done, bytes + done * length, length, status);
+      read_record_bytes(at, unit, record + done, bytes + static_cast<std::size_t>(done) * length, length, status);
       if (!status.ok()) break;
     }
     return done;
@@ -80,12 +81,12 @@ std::int32_t read_records(Loc at, Unit unit, std::int32_t record, std::int32_t c
     std::memcpy(bytes, run.data(), run.size());
     bytes += run.size();
     // The unit is open and direct once a read has succeeded.
-    done += static_cast<std::int32_t>(run.size() / detail::find_unit(unit.number)->record_length);
+    done += static_cast<RecordNumber>(run.size()) / detail::find_unit(unit.number)->record_length;
   }
   return done;
 }
 
-std::int32_t write_records(Loc at, Unit unit, std::int32_t record, std::int32_t count,
+RecordNumber write_records(Loc at, Unit unit, RecordNumber record, RecordNumber count,
                            const char* bytes, Status& status) {
   assert(run_fits(record, count));
   status.code = 0;
@@ -96,25 +97,27 @@ std::int32_t write_records(Loc at, Unit unit, std::int32_t record, std::int32_t 
     return 0;
   }
   const auto length = static_cast<std::size_t>(entry->record_length);
-  std::int32_t done = 0;
+  RecordNumber done = 0;
   while (done < count) {
     FileEntry* f = detail::find_unit(unit.number);
     if (f && f->mode == BufferMode::writing && f->direct && length <= kFileBuffer) {
       // The records that write_record would put straight into the buffer:
       // those that follow the pending bytes and still fit.
-      const std::int64_t at_byte = std::int64_t{record + done - 1} * f->record_length - f->window;
+      const std::int64_t at_byte = (record + done - 1) * f->record_length - f->window;
       if (at_byte == static_cast<std::int64_t>(f->filled)) {
         const std::size_t fit =
-            std::min<std::size_t>(count - done, (kFileBuffer - f->filled) / length);
+            std::min<std::size_t>(static_cast<std::size_t>(std::min<RecordNumber>(
+                                      count - done, static_cast<RecordNumber>(kFileBuffer))),
+                                  (kFileBuffer - f->filled) / length);
         if (fit > 0) {
-          std::memcpy(f->buffer + f->filled, bytes + done * length, fit * length);
+          std::memcpy(f->buffer + f->filled, bytes + static_cast<std::size_t>(done) * length, fit * length);
           f->filled += fit * length;
-          done += static_cast<std::int32_t>(fit);
+          done += static_cast<RecordNumber>(fit);
           continue;
         }
       }
     }
-    write_record_bytes(at, unit, record + done, {bytes + done * length, length}, status);
+    write_record_bytes(at, unit, record + done, {bytes + static_cast<std::size_t>(done) * length, length}, status);
     if (!status.ok()) break;
     ++done;
   }

@@ -34,7 +34,7 @@ using detail::FileEntry;
 
 // The entry of a unit for a transfer of `length` bytes to or from record
 // `record`, or nullptr with the code of why the transfer cannot be made.
-FileEntry* record_unit(Unit unit, Action action, std::int32_t record, std::size_t length,
+FileEntry* record_unit(Unit unit, Action action, RecordNumber record, std::size_t length,
                        std::int32_t too_long, Status& status) {
   status.code = 0;
   FileEntry* f = detail::find_unit(unit.number);
@@ -48,17 +48,19 @@ FileEntry* record_unit(Unit unit, Action action, std::int32_t record, std::size_
     status.code = kRecordNotPositive;
   else if (length > static_cast<std::size_t>(f->record_length))
     status.code = too_long;
+  else if (record > f->last_record)
+    status.code = kRecordOutsideFile;  // no file reaches that far
   return status.code == 0 ? f : nullptr;
 }
 
 }  // namespace
 
-void read_record_bytes(Loc, Unit unit, std::int32_t record, char* bytes, std::size_t length,
+void read_record_bytes(Loc, Unit unit, RecordNumber record, char* bytes, std::size_t length,
                        Status& status) {
   FileEntry* f = record_unit(unit, Action::read, record, length, kReadBeyondRecord, status);
   if (!f) return;
   const auto record_length = static_cast<std::size_t>(f->record_length);
-  const std::int64_t start = std::int64_t{record - 1} * f->record_length;
+  const std::int64_t start = (record - 1) * f->record_length;
   const auto end = start + f->record_length;
 
   if (record_length > kFileBuffer) {
@@ -106,13 +108,13 @@ void read_record_bytes(Loc, Unit unit, std::int32_t record, char* bytes, std::si
   std::memcpy(bytes, f->buffer + (start - f->window), length);
 }
 
-void write_record_bytes(Loc, Unit unit, std::int32_t record, std::string_view bytes,
+void write_record_bytes(Loc, Unit unit, RecordNumber record, std::string_view bytes,
                         Status& status) {
   FileEntry* f =
       record_unit(unit, Action::write, record, bytes.size(), kWriteBeyondRecord, status);
   if (!f) return;
   const auto record_length = static_cast<std::size_t>(f->record_length);
-  const std::int64_t start = std::int64_t{record - 1} * f->record_length;
+  const std::int64_t start = (record - 1) * f->record_length;
 
   if (record_length > kFileBuffer) {
     // A record wider than the buffer is written on its own, after what waits.

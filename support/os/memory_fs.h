@@ -8,6 +8,7 @@
 // (support_os_memory) instead of a real one have these functions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,29 @@ struct FileView {
   const std::string* bytes;
 };
 [[nodiscard]] std::vector<FileView> files();
+
+// Files of many gigabytes without gigabytes of memory. A sparse file is a
+// size and a few stretches of bytes; every other byte reads as zero, as in a
+// hole of a sparse file on disk.
+struct Stretch {
+  std::int64_t offset = 0;
+  std::string bytes;
+};
+struct SparseFile {
+  std::int64_t size = 0;
+  std::vector<Stretch> stretches;  // by offset, apart from each other
+};
+// Puts a sparse file of `size` bytes holding `stretches`, replacing any file
+// of that name.
+void put_sparse_file(const std::string& name, std::int64_t size, std::vector<Stretch> stretches);
+// From now on, a file created or emptied under `name` by an open is sparse
+// and keeps only the bytes written inside `windows` (offset and length of
+// each): bytes written elsewhere count for its size and are then dropped.
+// So a test can let a program write gigabytes and look at the places that
+// matter. The rule holds until reset().
+void keep_only(const std::string& name, std::vector<std::pair<std::int64_t, std::int64_t>> windows);
+// The sparse file of that name, or nullptr when it is not sparse or missing.
+[[nodiscard]] const SparseFile* sparse_file(const std::string& name);
 
 // What standard input holds from now on.
 void set_console_input(std::string_view bytes);

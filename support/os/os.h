@@ -78,6 +78,9 @@ struct FileId {
 [[nodiscard]] int out_of_memory_error();
 // The error number of a file name too long for the system.
 [[nodiscard]] int name_too_long_error();
+// The error number of text whose bytes are no valid characters of its
+// encoding (broken UTF-16 in a text file).
+[[nodiscard]] int invalid_text_error();
 
 // Monotonic time in 100-nanosecond intervals from an arbitrary origin.
 [[nodiscard]] std::int64_t now_100ns();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "support/os/fault_point.h"
@@ -17,9 +18,16 @@
 namespace support::os {
 namespace {
 
+using Window = std::pair<std::int64_t, std::int64_t>;  // offset and length
+
 struct MemoryFile {
-  std::string bytes;
+  std::string bytes;        // all of them, unless the file is sparse
   std::uint64_t index = 0;  // the file's identity while it exists
+  bool sparse = false;
+  memory::SparseFile holes;  // a sparse file's size and stretches
+  // A sparse file that keeps only the bytes written inside these windows.
+  bool windows_only = false;
+  std::vector<Window> windows;
 };
 
 struct OpenFile {
@@ -40,6 +48,8 @@ struct Store {
   std::vector<Files::node_type> spare;
   std::vector<OpenFile> open;  // by handle number minus kFirstFile
   std::uint64_t next_index = 1;
+  // Names whose files keep only some windows of what is written to them.
+  std::unordered_map<std::string, std::vector<Window>> kept;
   std::string input;
   std::size_t input_read = 0;
   std::string output;
@@ -82,14 +92,96 @@ void copy_in(std::string& target, const void* data, std::size_t size, std::int64
   std::memcpy(target.data() + offset, data, size);
 }
 
+// The same two for a sparse file: its holes read as zeros.
+std::int64_t copy_out(const memory::SparseFile& source, void* data, std::size_t size,
+                      std::int64_t offset) {
+  if (offset >= source.size) return 0;
+  const auto n = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(size, static_cast<std::uint64_t>(source.size - offset)));
+  auto* out = static_cast<char*>(data);
+  std::memset(out, 0, static_cast<std::size_t>(n));
+  for (const memory::Stretch& s : source.stretches) {
+    const std::int64_t from = std::max(offset, s.offset);
+    const std::int64_t to = std::min(offset + n, s.offset + static_cast<std::int64_t>(s.bytes.size()));
+    if (from < to)
+      std::memcpy(out + (from - offset), s.bytes.data() + (from - s.offset),
+                  static_cast<std::size_t>(to - from));
+  }
+  return n;
+}
+
+// Stores `size` bytes at `offset` among the stretches, joining every stretch
+// they overlap or touch into one, so that the stretches stay apart.
+void keep_bytes(std::vector<memory::Stretch>& stretches, const char* data, std::size_t size,
+           std::int64_t offset) {
+  std::int64_t start = offset;
+  std::int64_t end = offset + static_cast<std::int64_t>(size);
+  auto first = stretches.begin();
+  while (first != stretches.end() &&
+         first->offset + static_cast<std::int64_t>(first->bytes.size()) < start)
+    ++first;
+  auto last = first;
+  while (last != stretches.end() && last->offset <= end) ++last;
+  if (first != last) {
+    start = std::min(start, first->offset);
+    end = std::max(end, (last - 1)->offset + static_cast<std::int64_t>((last - 1)->bytes.size()));
+  }
+  std::string joined(static_cast<std::size_t>(end - start), '\0');
+  for (auto s = first; s != last; ++s)
+    joined.replace(static_cast<std::size_t>(s->offset - start), s->bytes.size(), s->bytes);
+  joined.replace(static_cast<std::size_t>(offset - start), size, data, size);
+  const auto at = stretches.erase(first, last);
+  stretches.insert(at, memory::Stretch{start, std::move(joined)});
+}
+
+void copy_in(MemoryFile& target, const void* data, std::size_t size, std::int64_t offset) {
+  if (!target.sparse) return copy_in(target.bytes, data, size, offset);
+  if (size == 0) return;
+  const auto* bytes = static_cast<const char*>(data);
+  const std::int64_t end = offset + static_cast<std::int64_t>(size);
+  target.holes.size = std::max(target.holes.size, end);
+  if (!target.windows_only) return keep_bytes(target.holes.stretches, bytes, size, offset);
+  for (const auto& [window, length] : target.windows) {
+    const std::int64_t from = std::max(offset, window);
+    const std::int64_t to = std::min(end, window + length);
+    if (from < to)
+      keep_bytes(target.holes.stretches, bytes + (from - offset), static_cast<std::size_t>(to - from),
+            from);
+  }
+}
+
+std::int64_t copy_out(const MemoryFile& source, void* data, std::size_t size,
+                      std::int64_t offset) {
+  return source.sparse ? copy_out(source.holes, data, size, offset)
+                       : copy_out(source.bytes, data, size, offset);
+}
+
+std::int64_t size_of(const MemoryFile& f) {
+  return f.sparse ? f.holes.size : static_cast<std::int64_t>(f.bytes.size());
+}
+
+// Empties a file; one whose name keeps only some windows becomes sparse.
+void empty(const Store& s, const std::string& name, MemoryFile& f) {
+  f.bytes.clear();
+  f.holes = {};
+  const auto kept = s.kept.find(name);
+  f.sparse = f.windows_only = kept != s.kept.end();
+  f.windows = f.windows_only ? kept->second : std::vector<Window>{};
+}
+
 // A new empty file named `name`, which no file has.
 Files::iterator create(Store& s, const std::string& name) {
-  if (s.spare.empty()) return s.files.emplace(name, MemoryFile{{}, s.next_index++}).first;
+  if (s.spare.empty()) {
+    const auto made = s.files.emplace(name, MemoryFile{}).first;
+    made->second.index = s.next_index++;
+    empty(s, name, made->second);
+    return made;
+  }
   Files::node_type node = std::move(s.spare.back());
   s.spare.pop_back();
   node.key() = name;
-  node.mapped().bytes.clear();
   node.mapped().index = s.next_index++;
+  empty(s, name, node.mapped());
   return s.files.insert(std::move(node)).position;
 }
 
@@ -106,7 +198,7 @@ int open(const std::string& name, Disposition disposition, Direction direction, 
   } else if (disposition == Disposition::create_new) {
     return EEXIST;
   } else if (disposition == Disposition::create_or_truncate) {
-    found->second.bytes.clear();
+    empty(s, name, found->second);
   }
   auto free_slot = std::find_if(s.open.begin(), s.open.end(),
                                 [](const OpenFile& f) { return f.file == nullptr; });
@@ -137,7 +229,7 @@ Result read(Handle handle, void* data, std::size_t size) {
   }
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::read_only) return {-1, EBADF};
-  const std::int64_t n = copy_out(f->file->bytes, data, size, f->position);
+  const std::int64_t n = copy_out(*f->file, data, size, f->position);
   f->position += n;
   return {n, 0};
 }
@@ -148,7 +240,7 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
                  if (qf_fault.error) return (Result{-1, qf_fault.error}));
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::read_only) return {-1, EBADF};
-  return {copy_out(f->file->bytes, data, size, offset), 0};
+  return {copy_out(*f->file, data, size, offset), 0};
 }
 
 int write_all(Handle handle, const void* data, std::size_t size) {
@@ -168,7 +260,7 @@ int write_all(Handle handle, const void* data, std::size_t size) {
   }
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::write_only) return EBADF;
-  f->file->bytes.append(static_cast<const char*>(data), size);
+  copy_in(*f->file, data, size, size_of(*f->file));
   return fail_after;
 }
 
@@ -184,7 +276,7 @@ int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t
       });
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::write_only) return EBADF;
-  copy_in(f->file->bytes, data, size, offset);
+  copy_in(*f->file, data, size, offset);
   return fail_after;
 }
 
@@ -192,14 +284,28 @@ Result size(Handle handle) {
   QF_FAULT_POINT(size, return (Result{-1, qf_fault.error}), );
   OpenFile* f = open_file(handle);
   if (!f) return {-1, EBADF};
-  return {static_cast<std::int64_t>(f->file->bytes.size()), 0};
+  return {size_of(*f->file), 0};
 }
 
 int truncate(Handle handle, std::int64_t size) {
   QF_FAULT_POINT(truncate, return qf_fault.error, );
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::write_only) return EBADF;
-  f->file->bytes.resize(static_cast<std::size_t>(size), '\0');
+  MemoryFile& file = *f->file;
+  if (!file.sparse) {
+    file.bytes.resize(static_cast<std::size_t>(size), '\0');
+    return 0;
+  }
+  // Stretches past the new end are cut away; an extension is a hole.
+  auto& stretches = file.holes.stretches;
+  std::erase_if(stretches, [&](const memory::Stretch& s) { return s.offset >= size; });
+  if (!stretches.empty()) {
+    memory::Stretch& last = stretches.back();
+    const std::int64_t room = size - last.offset;
+    if (room < static_cast<std::int64_t>(last.bytes.size()))
+      last.bytes.resize(static_cast<std::size_t>(room));
+  }
+  file.holes.size = size;
   return 0;
 }
 
@@ -229,6 +335,8 @@ std::string message(int error) { return std::strerror(error); }
 int out_of_memory_error() { return ENOMEM; }
 
 int name_too_long_error() { return ENAMETOOLONG; }
+
+int invalid_text_error() { return EILSEQ; }
 
 std::int64_t now_100ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -263,6 +371,7 @@ void reset() {
   Store& s = store();
   while (!s.files.empty()) s.spare.push_back(s.files.extract(s.files.begin()));
   s.open.clear();
+  s.kept.clear();
   s.input.clear();
   s.input_read = 0;
   s.output.clear();
@@ -273,7 +382,33 @@ void put_file(const std::string& name, std::string_view bytes) {
   Store& s = store();
   auto found = s.files.find(name);
   if (found == s.files.end()) found = create(s, name);
+  found->second.sparse = found->second.windows_only = false;
+  found->second.holes = {};
   found->second.bytes.assign(bytes);
+}
+
+void put_sparse_file(const std::string& name, std::int64_t size, std::vector<Stretch> stretches) {
+  Store& s = store();
+  auto found = s.files.find(name);
+  if (found == s.files.end()) found = create(s, name);
+  MemoryFile& f = found->second;
+  f.bytes.clear();
+  f.sparse = true;
+  f.windows_only = false;
+  f.holes = {size, {}};
+  for (const Stretch& stretch : stretches)
+    keep_bytes(f.holes.stretches, stretch.bytes.data(), stretch.bytes.size(), stretch.offset);
+}
+
+void keep_only(const std::string& name, std::vector<std::pair<std::int64_t, std::int64_t>> windows) {
+  std::sort(windows.begin(), windows.end());
+  store().kept[name] = std::move(windows);
+}
+
+const SparseFile* sparse_file(const std::string& name) {
+  const auto found = store().files.find(name);
+  if (found == store().files.end() || !found->second.sparse) return nullptr;
+  return &found->second.holes;
 }
 
 const std::string* file(const std::string& name) {

@@ -196,6 +196,8 @@ int out_of_memory_error() { return ENOMEM; }
 
 int name_too_long_error() { return ENAMETOOLONG; }
 
+int invalid_text_error() { return EILSEQ; }
+
 std::int64_t now_100ns() {
   timespec ts{};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);

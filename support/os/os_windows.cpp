@@ -595,6 +595,8 @@ int out_of_memory_error() { return ERROR_NOT_ENOUGH_MEMORY; }
 
 int name_too_long_error() { return ERROR_FILENAME_EXCED_RANGE; }
 
+int invalid_text_error() { return ERROR_NO_UNICODE_TRANSLATION; }
+
 std::int64_t now_100ns() {
   // The performance counter, scaled exactly: whole seconds and the remainder
   // apart, so that no product can overflow however long the run.

@@ -16,7 +16,7 @@
 #include "glificatore/cerca_nome.h"
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
-#include "glificatore/limite.h"
+#include "glificatore/avviso_lettura.h"
 #include "run_program.h"
 #include "support/files.h"
 #include "support/line_out.h"
@@ -34,7 +34,7 @@ constexpr support::SourceUnit at{"glificatore"};
 constexpr support::Unit kIngresso{12};
 constexpr support::Unit kUscita{13};
 
-void codifica(std::string_view nome_dato, std::int32_t ultimo_record) {
+void codifica(std::string_view nome_dato) {
   constexpr glificatore::LuoghiRicerca luoghi{at(145), at(149), at(153), at(192), at(193)};
   support::Text<256> trovato;
   if (!glificatore::cerca_nome(luoghi, "Digita il nome del file da trasformare in esadecimale",
@@ -50,12 +50,12 @@ void codifica(std::string_view nome_dato, std::int32_t ultimo_record) {
   support::write_record(at(162), kUscita, 1, "<!", stato);
   support::write_record(at(163), kUscita, 2, "--", stato);
   support::write_record(at(164), kUscita, 3, "\r\n", stato);
-  std::int32_t record = 3;
+  std::int64_t record = 3;
   std::int32_t coppie = 0;
   bool fallita = false;
   support::Text<1> byte;
-  std::int32_t letto = 1;
-  for (; letto <= ultimo_record; ++letto) {
+  std::int64_t letto = 1;
+  for (;; ++letto) {
     support::read_record(at(167), kIngresso, letto, byte, stato);
     if (!stato.ok()) {
       support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
@@ -82,7 +82,6 @@ void codifica(std::string_view nome_dato, std::int32_t ultimo_record) {
       }
     }
   }
-  if (letto > ultimo_record) glificatore::avvisa_se_troncato(at(183), kIngresso, ultimo_record);
   support::close(at(184), kIngresso);
   // A refused hand-over during the closing is told, unless a failed write
   // already was.
@@ -106,8 +105,7 @@ void apri_uscita(support::Loc at, std::string_view nome, std::string_view estens
                 {support::OpenStatus::replace, support::Action::write, true, 1});
 }
 
-void decodifica(std::string_view nome_dato, std::string_view estensione,
-                std::int32_t ultimo_record) {
+void decodifica(std::string_view nome_dato, std::string_view estensione) {
   constexpr glificatore::LuoghiRicerca luoghi{at(234), at(238), at(242), at(293), at(294)};
   support::Text<256> trovato;
   if (!glificatore::cerca_nome(luoghi, "Digita il nome del file da decodificare", nome_dato,
@@ -117,7 +115,7 @@ void decodifica(std::string_view nome_dato, std::string_view estensione,
   support::write_list(at(246), "Apertura riuscita");
   std::int32_t fase = 1;
   std::int32_t alta = 0;
-  std::int32_t scritti = 0;
+  std::int64_t scritti = 0;
   std::int32_t sezione = 2345;
   support::Text<4> suffisso;
   support::convert_i4(suffisso, sezione);
@@ -126,8 +124,8 @@ void decodifica(std::string_view nome_dato, std::string_view estensione,
   apri_uscita(at(254), nome, estensione, suffisso);
   support::Status stato;
   support::Text<1> byte;
-  std::int32_t letto = 1;
-  for (; letto <= ultimo_record; ++letto) {
+  std::int64_t letto = 1;
+  for (;; ++letto) {
     support::read_record(at(257), kIngresso, letto, byte, stato);
     if (!stato.ok()) {
       support::write_list(at(259), "Ha letto ", letto - 1, " caratteri.");
@@ -164,7 +162,6 @@ void decodifica(std::string_view nome_dato, std::string_view estensione,
       scritti = 0;
     }
   }
-  if (letto > ultimo_record) glificatore::avvisa_se_troncato(at(287), kIngresso, ultimo_record);
   support::close(at(288), kIngresso);
   support::close(at(289), kUscita);
   support::write_list(at(290), "Chiusura riuscita file con estensione ", estensione,
@@ -230,27 +227,18 @@ std::string casuali(std::mt19937& random, std::size_t n) {
 
 TEST(CodecBlocchi, EncoderDoesWhatTheByteByByteEncoderDid) {
   std::mt19937 random(3);
-  // Lengths around the line and the buffers, and the bound cut short.
+  // Lengths around the line and the buffers.
   const struct {
     std::size_t lunghezza;
-    std::int32_t ultimo;
   } casi[] = {
-      {0, glificatore::kUltimoRecord},
-      {35, glificatore::kUltimoRecord},
-      {7968, glificatore::kUltimoRecord},  // the closing hands the first buffer over
-      {36, glificatore::kUltimoRecord},
-      {8191, glificatore::kUltimoRecord},
-      {16385, glificatore::kUltimoRecord},
-      {40000, glificatore::kUltimoRecord},
-      {20000, 20000},
-      {20001, 16400},
-      {30000, 37},
+      {0}, {35}, {7968},  // the closing hands the first buffer over
+      {36}, {8191}, {16385}, {20000}, {20001}, {30000}, {40000},
   };
   for (const auto& c : casi) {
-    SCOPED_TRACE(std::to_string(c.lunghezza) + " bytes, bound " + std::to_string(c.ultimo));
+    SCOPED_TRACE(std::to_string(c.lunghezza) + " bytes");
     const std::string sorgente = casuali(random, c.lunghezza);
-    confronta([&] { glificatore::codifica("dati.bin", c.ultimo); },
-              [&] { modello::codifica("dati.bin", c.ultimo); }, "dati.bin", sorgente);
+    confronta([&] { glificatore::codifica("dati.bin"); }, [&] { modello::codifica("dati.bin"); },
+              "dati.bin", sorgente);
     if (HasFailure()) return;
   }
 }
@@ -280,22 +268,14 @@ TEST(CodecBlocchi, DecoderDoesWhatTheByteByByteDecoderDid) {
   const struct {
     std::size_t lunghezza;
     int separatori;  // in ten thousand bytes, about
-    std::int32_t ultimo;
   } casi[] = {
-      {0, 0, glificatore::kUltimoRecord},
-      {1, 0, glificatore::kUltimoRecord},
-      {50, 500, glificatore::kUltimoRecord},
-      {17000, 0, glificatore::kUltimoRecord},
-      {90000, 0, glificatore::kUltimoRecord},
-      {90000, 4, glificatore::kUltimoRecord},
-      {20000, 0, 19999},
-      {20000, 5, 16385},
+      {0, 0}, {1, 0}, {50, 500}, {17000, 0}, {20000, 5}, {90000, 0}, {90000, 4},
   };
   for (const auto& c : casi) {
-    SCOPED_TRACE(std::to_string(c.lunghezza) + " bytes, bound " + std::to_string(c.ultimo));
+    SCOPED_TRACE(std::to_string(c.lunghezza) + " bytes");
     const std::string testo = testo_casuale(random, c.lunghezza, c.separatori);
-    confronta([&] { glificatore::decodifica("dati.txt", ".x", c.ultimo); },
-              [&] { modello::decodifica("dati.txt", ".x", c.ultimo); }, "dati.txt", testo);
+    confronta([&] { glificatore::decodifica("dati.txt", ".x"); },
+              [&] { modello::decodifica("dati.txt", ".x"); }, "dati.txt", testo);
     if (HasFailure()) return;
   }
 }
@@ -306,11 +286,9 @@ TEST(CodecBlocchi, DecoderStopsAtTheSeparatorPastTheLastCounter) {
   std::string testo;
   for (int i = 0; i < 7660; ++i) testo += "\xC4\xC1\xD0";
   const e2e::Outcome atteso =
-      esegui([] { modello::decodifica("dati.txt", ".x", glificatore::kUltimoRecord); }, "dati.txt",
-             testo, {});
+      esegui([] { modello::decodifica("dati.txt", ".x"); }, "dati.txt", testo, {});
   const e2e::Outcome visto =
-      esegui([] { glificatore::decodifica("dati.txt", ".x", glificatore::kUltimoRecord); },
-             "dati.txt", testo, {});
+      esegui([] { glificatore::decodifica("dati.txt", ".x"); }, "dati.txt", testo, {});
   EXPECT_NE(atteso.out.find("Troppi file"), std::string::npos);
   EXPECT_EQ(visto.out, atteso.out);
   EXPECT_EQ(visto.files, atteso.files);

@@ -1,4 +1,5 @@
-// Pilot files as editors save them: Notepad's "UTF-8 with BOM", names in the
+// Pilot files as editors save them: Notepad's "UTF-8 with BOM", "Unicode"
+// and "Unicode big endian" (UTF-16 with its byte-order mark), names in the
 // legacy ANSI code page (Windows-1252), and an extension that starts with an
 // accented letter. The console lines are the same bytes on both platforms;
 // the names of the files on disk are the platform's: Linux keeps the bytes,
@@ -6,8 +7,11 @@
 // stores every name as UTF-8.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "dialogo.h"
 #include "run_program.h"
@@ -58,14 +62,21 @@ TEST(PilotaCodifiche, AByteOrderMarkOpeningThePilotFileIsSkipped) {
     std::string lines;
     std::map<std::string, std::string> files_made;
   } cases[] = {
-      {"Notepad's UTF-8 with BOM, encoding", kMarca + "1\r\n\"dati.bin\"\r\n",
-       codificato("dati.bin", 3), {{"dati.bin.txt", dialogo::glifi("abc")}}},
-      {"Notepad's UTF-8 with BOM, decoding", kMarca + "0\r\n\"dati.gl\" \".z\"\r\n",
-       decodificato("dati.gl", glifi_ok.size(), ".z"), {{"dati.gl.z2345", "ok"}}},
+      {"Notepad's UTF-8 with BOM, encoding",
+       kMarca + "1\r\n\"dati.bin\"\r\n",
+       codificato("dati.bin", 3),
+       {{"dati.bin.txt", dialogo::glifi("abc")}}},
+      {"Notepad's UTF-8 with BOM, decoding",
+       kMarca + "0\r\n\"dati.gl\" \".z\"\r\n",
+       decodificato("dati.gl", glifi_ok.size(), ".z"),
+       {{"dati.gl.z2345", "ok"}}},
       {"the mark alone is an empty file", kMarca, dialogo::aiuto_pilota("glificatoreinu.txt"), {}},
-      {"only the first mark goes", kMarca + kMarca + "1\r\n\"dati.bin\"\r\n",
-       dialogo::aiuto_pilota("glificatoreinu.txt"), {}},
-      {"a mark on a later line is part of the name", "1\r\n" + kMarca + "\"dati.bin\"\r\n",
+      {"only the first mark goes",
+       kMarca + kMarca + "1\r\n\"dati.bin\"\r\n",
+       dialogo::aiuto_pilota("glificatoreinu.txt"),
+       {}},
+      {"a mark on a later line is part of the name",
+       "1\r\n" + kMarca + "\"dati.bin\"\r\n",
        righe({" Digita il nome del file da trasformare in esadecimale",
               " Cerco " + kMarca + "\"dati.bin\"", " Non trovo " + kMarca + "\"dati.bin\"",
               " ...altro tentativo..."}),
@@ -106,7 +117,8 @@ TEST(PilotaCodifiche, NamesInTheAnsiCodePage) {
   const std::string contenuto_decodifica = "0\r\n\"" + perche + ".gl\" \".bin\"\r\n";
   const e2e::Outcome d =
       pilota(contenuto_decodifica, {{su_disco(perche, perche_utf8) + ".gl", glifi_ok}});
-  EXPECT_EQ(d.out, kInizio + decodificato(perche + ".gl", glifi_ok.size(), ".bin") + dialogo::kFine);
+  EXPECT_EQ(d.out,
+            kInizio + decodificato(perche + ".gl", glifi_ok.size(), ".bin") + dialogo::kFine);
   EXPECT_EQ(d.err, "");
   EXPECT_EQ(d.status, 0);
   EXPECT_EQ(d.files, (std::map<std::string, std::string>{
@@ -125,7 +137,9 @@ TEST(PilotaCodifiche, AnExtensionThatStartsWithAnAccentedLetter) {
   const std::string contenuto =
       "0\n"
       "\"dati.gl\" \"\xC3\xA9\"\n"
-      "\"" + perche + ".gl\" \"\xC3\xA8x\"\n"
+      "\"" +
+      perche +
+      ".gl\" \"\xC3\xA8x\"\n"
       "\"altro.gl\" \".z\"\n";
   const e2e::Outcome r = pilota(
       contenuto, {{"dati.gl", glifi_ok}, {perche + ".gl", glifi_ok}, {"altro.gl", glifi_ok}});
@@ -142,6 +156,84 @@ TEST(PilotaCodifiche, AnExtensionThatStartsWithAnAccentedLetter) {
                          {perche + su_disco(".gl.\xA8x", ".gl.\xC2\xA8x") + "2345", "ok"},
                          {"altro.gl.z2345", "ok"},
                          {"glificatoreinu.txt", contenuto}}));
+}
+
+// Notepad's "Unicode" is UTF-16 little-endian after the mark FF FE; its
+// "Unicode big endian" the same after FE FF.
+std::string utf16(std::u16string_view testo, bool big_endian = false) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unita : testo) {
+    const char alto = static_cast<char>(unita >> 8);
+    const char basso = static_cast<char>(unita & 0xFF);
+    bytes += big_endian ? alto : basso;
+    bytes += big_endian ? basso : alto;
+  }
+  return bytes;
+}
+
+// The same jobs, and the same names on disk (in UTF-8), as from the pilot
+// file saved as UTF-8.
+TEST(PilotaCodifiche, APilotFileInUtf16IsReadAsUtf8) {
+  const std::string caffe = "caff\xC3\xA8";  // "caffè" in UTF-8
+  const std::string glifi_ok = dialogo::glifi("ok");
+  const struct {
+    const char* why;
+    std::string contenuto;
+    std::string lines;
+    std::map<std::string, std::string> files_made;
+  } cases[] = {
+      {"Unicode, encoding",
+       utf16(u"1\r\n\"caff\u00e8.bin\"\r\n"),
+       codificato(caffe + ".bin", 3),
+       {{caffe + ".bin.txt", dialogo::glifi("abc")}}},
+      {"Unicode big endian, encoding",
+       utf16(u"1\r\n\"caff\u00e8.bin\"\r\n", true),
+       codificato(caffe + ".bin", 3),
+       {{caffe + ".bin.txt", dialogo::glifi("abc")}}},
+      {"Unicode, decoding",
+       utf16(u"0\r\n\"dati.gl\" \".z\"\r\n"),
+       decodificato("dati.gl", glifi_ok.size(), ".z"),
+       {{"dati.gl.z2345", "ok"}}},
+      {"Unicode big endian, decoding",
+       utf16(u"0\r\n\"dati.gl\" \".z\"\r\n", true),
+       decodificato("dati.gl", glifi_ok.size(), ".z"),
+       {{"dati.gl.z2345", "ok"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const e2e::Outcome r = pilota(c.contenuto, {{caffe + ".bin", "abc"}, {"dati.gl", glifi_ok}});
+    EXPECT_EQ(r.out, kInizio + c.lines + dialogo::kFine);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    std::map<std::string, std::string> expected = {
+        {caffe + ".bin", "abc"}, {"dati.gl", glifi_ok}, {"glificatoreinu.txt", c.contenuto}};
+    expected.insert(c.files_made.begin(), c.files_made.end());
+    EXPECT_EQ(r.files, expected);
+  }
+}
+
+// Broken UTF-16 is an unreadable pilot file: in its first line, the help
+// lines; after a job, the jobs before it run and the system's reason is told.
+TEST(PilotaCodifiche, BrokenUtf16IsAnUnreadablePilotFile) {
+  const e2e::Outcome primo =
+      pilota(utf16(u"1") + std::string("\x00\xDC", 2) + utf16(u"\r\n").substr(2), {});
+  EXPECT_EQ(primo.out, kInizio + dialogo::aiuto_pilota("glificatoreinu.txt") + dialogo::kFine);
+  EXPECT_EQ(primo.status, 0);
+
+  const std::string pilota_rotto =
+      utf16(u"1\r\n\"dati.bin\"\r\n\"altro.bin\"\r\n") + std::string(1, '\0');
+  const e2e::Outcome dopo = pilota(pilota_rotto, {{"dati.bin", "abc"}, {"altro.bin", "de"}});
+  const std::string prima = kInizio + codificato("dati.bin", 3) + codificato("altro.bin", 2) +
+                            " Errore di lettura dal file glificatoreinu.txt: ";
+  ASSERT_TRUE(dopo.out.starts_with(prima)) << dopo.out;
+  ASSERT_TRUE(dopo.out.ends_with("\r\n" + dialogo::kFine)) << dopo.out;
+  // The reason is the system's own text, which only Linux words as below.
+  if (!e2e::windows_target()) {
+    EXPECT_EQ(dopo.out, prima + std::strerror(EILSEQ) + "\r\n" + dialogo::kFine);
+  }
+  EXPECT_EQ(dopo.err, "");
+  EXPECT_EQ(dopo.status, 0);
+  EXPECT_EQ(dopo.files.count("altro.bin.txt"), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Layout of output lines and the four-column integer conversion.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ TEST(ListWriteLayout, FollowsTheSeparatorRules) {
        " -2147483648"},
       {"largest integer without plus", {Item::integer(2147483647)}, " 2147483647"},
       {"two integers in a row", {Item::integer(89), Item::integer(2075)}, " 89 2075"},
+      {"a byte count past 2^32 in minimal width",
+       {Item::text("Ha letto "), Item::integer(std::int64_t{4294967296} + 7),
+        Item::text(" caratteri.")},
+       " Ha letto  4294967303  caratteri."},
+      {"largest 64-bit count", {Item::integer(INT64_MAX)}, " 9223372036854775807"},
+      {"most negative 64-bit value in twenty characters", {Item::integer(INT64_MIN)},
+       " -9223372036854775808"},
       {"line ends inside a text pass unchanged", {Item::text(with_line_ends)}, " a\r\nb\n"},
       {"bytes above 127 pass unchanged", {Item::text(high_bytes)}, " \xC0\xCF\xFF\x80"},
   };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -104,6 +105,54 @@ TEST_F(MemoryPlatform, TheFaultSeamReachesItsCalls) {
   EXPECT_EQ(status_of([] { support::close(at(3), Unit{13}); }), 2);
   EXPECT_TRUE(support::os::fault::fired());
   EXPECT_NE(memory::console_errors().find("\"uscita\""), std::string::npos);
+}
+
+// Record numbers past 2^31 and 2^32 reach their bytes, on sparse files that
+// hold gigabytes of holes; a record whose bytes would lie past the largest
+// file position is refused as outside the file.
+TEST_F(MemoryPlatform, RecordNumbersPast32BitsReachTheirBytes) {
+  constexpr std::int64_t k2alla32 = std::int64_t{1} << 32;
+  memory::put_sparse_file("grande", k2alla32 + 3, {{0, "a"}, {k2alla32 + 1, "bc"}});
+  support::open(at(1), Unit{12}, "grande", {OpenStatus::old, Action::read, true, 1});
+  const struct {
+    const char* why;
+    std::int64_t record;
+    std::int32_t code;
+    char byte;
+  } reads[] = {
+      {"the first record", 1, 0, 'a'},
+      {"a hole reads as zero past 2^31", (std::int64_t{1} << 31) + 1, 0, '\0'},
+      {"the record just past 2^32 bytes", k2alla32 + 2, 0, 'b'},
+      {"the last record", k2alla32 + 3, 0, 'c'},
+      {"one past the end", k2alla32 + 4, support::kRecordOutsideFile, '?'},
+      {"no file reaches this far", INT64_MAX, support::kRecordOutsideFile, '?'},
+  };
+  for (const auto& r : reads) {
+    support::Text<1> byte;
+    byte.assign("?");
+    Status status;
+    support::read_record(at(2), Unit{12}, r.record, byte, status);
+    EXPECT_EQ(status.code, r.code) << r.why;
+    EXPECT_EQ(byte[0], r.byte) << r.why;
+  }
+
+  memory::keep_only("uscita", {{0, 2}, {2 * k2alla32 - 2, 4}});
+  support::open(at(3), Unit{13}, "uscita", {OpenStatus::replace, Action::write, true, 2});
+  Status status;
+  support::write_record(at(4), Unit{13}, 1, "xy", status);
+  support::write_record(at(5), Unit{13}, k2alla32, "zw", status);
+  support::write_record(at(6), Unit{13}, k2alla32 + 1, "v", status);
+  EXPECT_EQ(status.code, 0);
+  support::write_record(at(7), Unit{13}, INT64_MAX / 2 + 1, "u", status);
+  EXPECT_EQ(status.code, support::kRecordOutsideFile);
+  support::close(at(8), Unit{13});
+  const memory::SparseFile* written = memory::sparse_file("uscita");
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->size, 2 * k2alla32 + 2);
+  ASSERT_EQ(written->stretches.size(), 2u);
+  EXPECT_EQ(written->stretches[0].bytes, "xy");
+  EXPECT_EQ(written->stretches[1].offset, 2 * k2alla32 - 2);
+  EXPECT_EQ(written->stretches[1].bytes, "zwv ");
 }
 
 }  // namespace
