@@ -108,12 +108,4 @@ void ask_for_enter(std::string_view question);
 
 [[noreturn]] void exit(int status);
 
-// Counts of the calls that move file data, so tests can show that buffered
-// transfers reach the operating system once per buffer, not once per record.
-struct CallCounts {
-  std::uint64_t reads = 0;
-  std::uint64_t writes = 0;
-};
-[[nodiscard]] const CallCounts& call_counts();
-
 }  // namespace support::os

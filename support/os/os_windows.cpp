@@ -30,8 +30,6 @@
 namespace support::os {
 namespace {
 
-CallCounts counts;
-
 // The largest transfer one ReadFile or WriteFile call is given.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
@@ -173,10 +171,6 @@ int file_id(HANDLE file, FileId& id) {
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   return 0;
 }
-
-// The bytes of a transfer that the fault seam shortens: about half, at least
-// one.
-[[maybe_unused]] std::size_t shortened(std::size_t size) { return size - size / 2; }
 
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
@@ -405,7 +399,7 @@ std::string one_line(std::string text) {
 }  // namespace
 
 int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
-  QF_FAULT_POINT(open, return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::open); v.error) return v.error;
   std::wstring wide;
   if (const int error = wide_name(name, wide); error != 0) return error;
   const DWORD access = direction == Direction::read_only ? GENERIC_READ : GENERIC_WRITE;
@@ -443,15 +437,17 @@ int open(const std::string& name, Disposition disposition, Direction direction, 
 
 int close(Handle handle) {
   pointers().closed(win(handle));
-  QF_FAULT_POINT(close, (void)::CloseHandle(win(handle)); return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::close); v.error) {
+    (void)::CloseHandle(win(handle));
+    return v.error;
+  }
   return ::CloseHandle(win(handle)) ? 0 : last_error();
 }
 
 Result read(Handle handle, void* data, std::size_t size) {
-  ++counts.reads;
-  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}),
-                 if (qf_fault.error) return (Result{-1, qf_fault.error});
-                 size = shortened(size));
+  const fault::Verdict v = fault::point(fault::Call::read);
+  if (v.error) return {-1, v.error};
+  if (v.shorten) size = fault::shortened(size);
   const HANDLE from = win(handle);
   if (handle == kStdin && is_console(from)) {
     static ConsoleInput console;
@@ -467,11 +463,9 @@ Result read(Handle handle, void* data, std::size_t size) {
 }
 
 Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
-  ++counts.reads;
-  std::size_t step = size;  // the bytes asked of the first call
-  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}),
-                 if (qf_fault.error) return (Result{-1, qf_fault.error});
-                 step = shortened(size));
+  const fault::Verdict v = fault::point(fault::Call::read_at);
+  if (v.error) return {-1, v.error};
+  std::size_t step = v.shorten ? fault::shortened(size) : size;  // the bytes asked of the first call
   const HANDLE from = win(handle);
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(data);
@@ -487,19 +481,16 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
 }
 
 int write_all(Handle handle, const void* data, std::size_t size) {
-  ++counts.writes;
-  std::size_t step = size;  // the bytes handed to the first call
   const HANDLE to = win(handle);
-  // A fault that fails after part of the bytes writes that part, then fails.
-  QF_FAULT_POINT(
-      write, return qf_fault.error, if (qf_fault.error) {
-        pointers().now_at(to, FilePointers::kUnknown);
-        DWORD put = 0;
-        if (!::WriteFile(to, data, transfer_size(shortened(size)), &put, nullptr))
-          return last_error();
-        return qf_fault.error;
-      } step = shortened(size));
   pointers().now_at(to, FilePointers::kUnknown);
+  const fault::Verdict v = fault::point(fault::Call::write);
+  // A fault that fails after part of the bytes writes that part, then fails.
+  DWORD part = 0;
+  if (v.error && v.shorten &&
+      !::WriteFile(to, data, transfer_size(fault::shortened(size)), &part, nullptr))
+    return last_error();
+  if (v.error) return v.error;
+  std::size_t step = v.shorten ? fault::shortened(size) : size;  // the bytes handed to the first call
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     DWORD put = 0;
@@ -514,15 +505,15 @@ int write_all(Handle handle, const void* data, std::size_t size) {
 }
 
 int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
-  ++counts.writes;
-  std::size_t step = size;  // the bytes handed to the first call
   const HANDLE to = win(handle);
+  const fault::Verdict v = fault::point(fault::Call::write_at);
   // A fault that fails after part of the bytes writes that part, then fails.
-  QF_FAULT_POINT(
-      write_at, return qf_fault.error, if (qf_fault.error) {
-        const Result put = write_at_once(to, data, transfer_size(shortened(size)), offset);
-        return put.ok() ? qf_fault.error : put.error;
-      } step = shortened(size));
+  if (v.error && v.shorten) {
+    const Result part = write_at_once(to, data, transfer_size(fault::shortened(size)), offset);
+    if (!part.ok()) return part.error;
+  }
+  if (v.error) return v.error;
+  std::size_t step = v.shorten ? fault::shortened(size) : size;  // the bytes handed to the first call
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const Result put = write_at_once(to, bytes, transfer_size(step < size ? step : size), offset);
@@ -537,14 +528,14 @@ int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t
 }
 
 Result size(Handle handle) {
-  QF_FAULT_POINT(size, return (Result{-1, qf_fault.error}), );
+  if (const fault::Verdict v = fault::point(fault::Call::size); v.error) return {-1, v.error};
   LARGE_INTEGER bytes{};
   if (!::GetFileSizeEx(win(handle), &bytes)) return {-1, last_error()};
   return {static_cast<std::int64_t>(bytes.QuadPart), 0};
 }
 
 int truncate(Handle handle, std::int64_t size) {
-  QF_FAULT_POINT(truncate, return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::truncate); v.error) return v.error;
   const HANDLE file = win(handle);
   LARGE_INTEGER end{};
   end.QuadPart = size;
@@ -555,19 +546,19 @@ int truncate(Handle handle, std::int64_t size) {
 }
 
 bool exists(const std::string& name) {
-  QF_FAULT_POINT(exists, return false, );
+  if (fault::point(fault::Call::exists).error) return false;
   std::wstring wide;
   if (wide_name(name, wide) != 0) return false;
   return ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 int identify(Handle handle, FileId& id) {
-  QF_FAULT_POINT(identify, return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::identify); v.error) return v.error;
   return file_id(win(handle), id);
 }
 
 bool identify(const std::string& name, FileId& id) {
-  QF_FAULT_POINT(identify, return false, );
+  if (fault::point(fault::Call::identify).error) return false;
   std::wstring wide;
   if (wide_name(name, wide) != 0) return false;
   // No access asked: only the file's identity is read, whoever holds it.
@@ -613,7 +604,10 @@ std::int64_t now_100ns() {
 }
 
 void* allocate(std::size_t bytes, int& error) {
-  QF_FAULT_POINT(allocate, error = qf_fault.error; return nullptr, );
+  if (const fault::Verdict v = fault::point(fault::Call::allocate); v.error) {
+    error = v.error;
+    return nullptr;
+  }
   void* p = std::malloc(bytes == 0 ? 1 : bytes);
   error = p ? 0 : ERROR_NOT_ENOUGH_MEMORY;
   return p;
@@ -628,7 +622,7 @@ void prepare_process() {
     ::SetConsoleCtrlHandler(&on_console_control, TRUE);
     ::SetConsoleOutputCP(CP_UTF8);
   }
-  QF_FAULT_AT_START();
+  fault::at_start();
 }
 
 bool console_window_of_its_own() {
@@ -653,11 +647,9 @@ void ask_for_enter(std::string_view question) {
 bool names_may_hold_quotes() { return false; }
 
 void exit(int status) {
-  QF_FAULT_AT_EXIT();
+  fault::at_exit();
   if (const UINT page = saved_output_code_page.load(); page != 0) ::SetConsoleOutputCP(page);
   ::ExitProcess(static_cast<UINT>(status));
 }
-
-const CallCounts& call_counts() { return counts; }
 
 }  // namespace support::os
