@@ -78,7 +78,8 @@ Result read(Handle handle, void* data, std::size_t size) {
 Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
   const fault::Verdict v = fault::point(fault::Call::read_at);
   if (v.error) return {-1, v.error};
-  std::size_t step = v.shorten ? fault::shortened(size) : size;  // the bytes asked of the first call
+  // The bytes asked of the first call.
+  std::size_t step = v.shorten ? fault::shortened(size) : size;
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(data);
   while (done < size) {
@@ -100,7 +101,8 @@ int write_all(Handle handle, const void* data, std::size_t size) {
   // A fault that fails after part of the bytes writes that part, then fails.
   if (v.error && v.shorten && ::write(fd(handle), data, fault::shortened(size)) < 0) return errno;
   if (v.error) return v.error;
-  std::size_t step = v.shorten ? fault::shortened(size) : size;  // the bytes handed to the first call
+  // The bytes handed to the first call.
+  std::size_t step = v.shorten ? fault::shortened(size) : size;
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(fd(handle), bytes, step < size ? step : size);
@@ -122,7 +124,8 @@ int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t
       ::pwrite(fd(handle), data, fault::shortened(size), static_cast<off_t>(offset)) < 0)
     return errno;
   if (v.error) return v.error;
-  std::size_t step = v.shorten ? fault::shortened(size) : size;  // the bytes handed to the first call
+  // The bytes handed to the first call.
+  std::size_t step = v.shorten ? fault::shortened(size) : size;
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n =
