@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,21 @@ TEST_F(Seam, SequentialRecordsCostOneCallPerBuffer) {
   EXPECT_EQ(got, expected_pairs(kRecords));
   // One call per full buffer, and one more that finds the end.
   EXPECT_EQ(reads(), buffers + 1);
+}
+
+// Closing a unit that is not open, or no longer open, makes no platform
+// call (a stale handle closed twice could close a file opened since) and
+// leaves no file.
+TEST_F(Seam, ClosingAUnitThatIsNotOpenMakesNoCall) {
+  support::open(at(1), Unit{42}, "dati", {OpenStatus::replace, Action::write, true, 1});
+  support::close(at(2), Unit{42});
+  std::filesystem::remove("dati");
+  fault::disarm();
+  support::close(at(3), Unit{42});
+  support::close(at(4), Unit{4200});
+  support::close(at(5), kOut);
+  EXPECT_EQ(fault::calls(), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
 }  // namespace

@@ -230,12 +230,6 @@ TEST_F(Files, ReopeningOneUnitManyTimes) {
   EXPECT_EQ(bytes_of("parte299"), std::string(1, static_cast<char>('a' + 299 % 26)));
 }
 
-TEST_F(Files, ClosingAUnitThatIsNotOpenDoesNothing) {
-  support::close(at(1), Unit{42});
-  support::close(at(1), Unit{4200});
-  SUCCEED();
-}
-
 TEST_F(Files, LargeUnitNumbersWork) {
   support::open(at(1), Unit{4200}, "grande", write_records(1));
   Status status;

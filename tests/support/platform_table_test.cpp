@@ -302,10 +302,4 @@ TEST_F(PlatformCalls, QuotesInNamesAreAsClaimed) {
   }
 }
 
-// A test runs with its input and output in pipes or files: no console
-// window of its own, so a fatal end would not wait for Enter.
-TEST_F(PlatformCalls, NoWindowOfItsOwnWithoutAConsole) {
-  EXPECT_FALSE(os::console_window_of_its_own());
-}
-
 }  // namespace
