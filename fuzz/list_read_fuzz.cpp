@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     check(outcome.code == 0 || outcome.code == -1 || outcome.code == 208);
-    check((outcome.code == 0) == outcome.error_text.empty());
+    check((outcome.code == 0) == (outcome.error_text.empty() && !outcome.refused));
     for (int i = 0; i < 4; ++i) check(texts[i].size() == widths[(layout >> (2 * i)) & 3]);
     if (outcome.code == -1) return 0;
   }

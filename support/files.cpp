@@ -39,15 +39,9 @@ FileEntry* unit_open_on_file(const std::string& name) {
   return nullptr;
 }
 
-// The buffer of the last closed unit, kept for the next open: the decoder
-// closes and opens a unit for every section it writes.
-std::unique_ptr<char[]> spare_buffer;
-
-// Frees the entry of a closed file, keeping its buffer for the next open.
-void forget_entry(FileEntry& f) {
-  if (f.storage && !spare_buffer) spare_buffer = std::move(f.storage);
-  detail::remove_unit(f);
-}
+// Frees the entry of a closed file; the unit table keeps it, with its buffer,
+// for the next open.
+void forget_entry(FileEntry& f) { detail::remove_unit(f); }
 
 // Hands over what waits in the buffer and closes the file; errors are not
 // reported.
@@ -131,10 +125,8 @@ std::string_view typed_file_name(std::string_view typed) {
 }
 
 void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options) {
-  // The name as the system calls take it, in a buffer kept from one open to
-  // the next (the decoder opens a file for every section it writes).
-  static std::string name;
-  name.assign(without_trailing_blanks(raw_name));
+  // The name as the system calls take it.
+  const std::string name(without_trailing_blanks(raw_name));
   if (is_console(unit)) fatal(at, {}, "Cannot open a console unit");
   if (options.direct && options.record_length <= 0)
     fatal(at, {}, "Record length must be positive for direct access");
@@ -169,8 +161,8 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
     f.text = std::make_unique<TextFileSource>(*f.source);
     f.lines = std::make_unique<InputChannel>(*f.text, kFileBuffer);
   } else {
-    f.storage = spare_buffer ? std::move(spare_buffer)
-                             : std::make_unique_for_overwrite<char[]>(kFileBuffer);
+    // An entry used before keeps its buffer.
+    if (!f.storage) f.storage = std::make_unique_for_overwrite<char[]>(kFileBuffer);
     f.buffer = f.storage.get();
   }
   if (!f.direct && f.action == Action::write) {
@@ -221,14 +213,14 @@ void write_list_items(Loc at, Unit unit, std::span<const Item> items) {
   if (unit.number == kConsoleInput.number)
     fatal(at, kConsoleIn, "Cannot write to file opened for READ");
   FileEntry& f = text_output(at, unit);
-  // One reused line: writing a line costs no allocation once it has grown.
-  static std::string line;
+  std::string line;
   compose_list_line(line, items);
   put_file_line(at, f, line);
 }
 
 void write_text(Loc at, Unit unit, std::string_view text) {
-  static std::string line;
+  std::string line;
+  line.reserve(text.size() + kLineEnd.size());
   line.assign(text);
   line += kLineEnd;
   if (unit.number == kConsoleOutput.number) return put_console_line(at, line);

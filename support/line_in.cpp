@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t kConsoleChunk = 16384;
 
 void fail_if(Loc at, const ReadOutcome& outcome) {
-  if (outcome.code != 0) fatal(at, kConsoleIn, outcome.error_text);
+  if (outcome.code == 0) return;
+  fatal(at, kConsoleIn, outcome.refused ? os::message(outcome.code) : outcome.error_text);
 }
 
 }  // namespace

@@ -9,32 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "support/list_tokenizer.h"
 #include "support/run.h"
 #include "support/text.h"
 #include "support/unit.h"
 
 namespace support {
-
-// A variable that a list read fills: a 32-bit integer or a fixed-length text.
-class Target {
- public:
-  enum class Kind : std::uint8_t { integer, text };
-
-  static Target integer(std::int32_t& variable) { return Target(&variable, nullptr, 0); }
-  static Target text(char* bytes, std::size_t length) { return Target(nullptr, bytes, length); }
-
-  [[nodiscard]] Kind kind() const { return integer_ ? Kind::integer : Kind::text; }
-  [[nodiscard]] std::int32_t& integer_variable() const { return *integer_; }
-  [[nodiscard]] char* text_bytes() const { return text_; }
-  [[nodiscard]] std::size_t text_length() const { return length_; }
-
- private:
-  Target(std::int32_t* integer, char* text, std::size_t length)
-      : integer_(integer), text_(text), length_(length) {}
-  std::int32_t* integer_;
-  char* text_;
-  std::size_t length_;
-};
 
 // The accepted variable types; any other type does not compile.
 inline Target to_target(std::int32_t& variable) { return Target::integer(variable); }
@@ -44,15 +24,6 @@ Target to_target(Text<N>& variable) {
 }
 template <class T>
 Target to_target(T&) = delete;
-
-// The outcome of a read: code 0, -1 (end of input) or a positive error code,
-// and the error text the fatal diagnostic shows.
-struct ReadOutcome {
-  std::int32_t code = 0;
-  std::string error_text;
-};
-
-class InputChannel;
 
 // The channel of standard input (unit 5), shared by every console read.
 InputChannel& console_input();

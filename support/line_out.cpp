@@ -58,8 +58,7 @@ void put_console_line(Loc at, std::string_view line) {
 }
 
 void write_list_items(Loc at, std::span<const Item> items) {
-  // One reused buffer: console lines cost no allocation once it has grown.
-  static std::string line;
+  std::string line;
   compose_list_line(line, items);
   put_console_line(at, line);
 }

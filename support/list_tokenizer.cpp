@@ -6,8 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "support/os/os.h"
-
 namespace support {
 namespace {
 
@@ -28,7 +26,7 @@ bool ends_value(int symbol) {
 
 ReadOutcome end_of_input() { return {kEndOfInputCode, "End of file"}; }
 
-ReadOutcome refused(const In& in) { return {in.error(), os::message(in.error())}; }
+ReadOutcome refused(const In& in) { return {in.error(), {}, true}; }
 
 ReadOutcome item_error(const char* before, std::size_t item, const char* after) {
   std::string text = before;
@@ -218,8 +216,7 @@ ReadOutcome read_value(In& in, std::span<const Target> targets, std::size_t& i, 
 
 ReadOutcome list_read(InputChannel& in, std::span<const Target> targets) {
   if (targets.empty()) return empty_read(in);
-  // One value holder for the whole run: its bytes are reused by every read.
-  static Value value;
+  Value value;
   ReadOutcome outcome;
   std::size_t i = 0;
   // Before the first variable, blank lines are skipped while a value is awaited.

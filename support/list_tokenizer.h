@@ -7,11 +7,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "support/input_channel.h"
-#include "support/line_in.h"
 
 namespace support {
+
+// A variable that a list read fills: a 32-bit integer or a fixed-length text.
+class Target {
+ public:
+  enum class Kind : std::uint8_t { integer, text };
+
+  static Target integer(std::int32_t& variable) { return Target(&variable, nullptr, 0); }
+  static Target text(char* bytes, std::size_t length) { return Target(nullptr, bytes, length); }
+
+  [[nodiscard]] Kind kind() const { return integer_ ? Kind::integer : Kind::text; }
+  [[nodiscard]] std::int32_t& integer_variable() const { return *integer_; }
+  [[nodiscard]] char* text_bytes() const { return text_; }
+  [[nodiscard]] std::size_t text_length() const { return length_; }
+
+ private:
+  Target(std::int32_t* integer, char* text, std::size_t length)
+      : integer_(integer), text_(text), length_(length) {}
+  std::int32_t* integer_;
+  char* text_;
+  std::size_t length_;
+};
+
+// The outcome of a read: code 0, -1 (end of input) or a positive error code,
+// and the error text the fatal diagnostic shows. When the source refused a
+// read (`refused`), the code is the system's error number and the text is
+// left to the caller, which asks the system for its words.
+struct ReadOutcome {
+  std::int32_t code = 0;
+  std::string error_text;
+  bool refused = false;
+};
 
 // The code of a list read that finds an item it cannot read as its variable.
 inline constexpr std::int32_t kListInputCode = 208;

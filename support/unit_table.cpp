@@ -8,15 +8,22 @@ namespace support::detail {
 FileEntry* small_units[kSmallUnits] = {};
 
 namespace {
-std::vector<std::unique_ptr<FileEntry>>& entries() {
-  static std::vector<std::unique_ptr<FileEntry>> open;
-  return open;
+
+// The open entries, and the entry of the last unit removed, emptied but for
+// its name's room and its buffer, kept for the next one: the decoder closes
+// and opens a unit for every section it writes.
+struct UnitTable {
+  std::vector<std::unique_ptr<FileEntry>> open;
+  std::unique_ptr<FileEntry> spare;
+};
+
+UnitTable& table() {
+  static UnitTable units;
+  return units;
 }
 
-// The entry of the last unit removed, emptied, kept for the next one: the
-// decoder closes and opens a unit for every section it writes, and the kept
-// entry's name has room for the next name already.
-std::unique_ptr<FileEntry> spare_entry;
+std::vector<std::unique_ptr<FileEntry>>& entries() { return table().open; }
+
 }  // namespace
 
 const std::vector<std::unique_ptr<FileEntry>>& open_units() { return entries(); }
@@ -30,7 +37,8 @@ FileEntry* find_unit(std::int32_t unit) {
 }
 
 FileEntry& add_unit(std::int32_t unit) {
-  auto entry = spare_entry ? std::move(spare_entry) : std::make_unique<FileEntry>();
+  std::unique_ptr<FileEntry>& spare = table().spare;
+  auto entry = spare ? std::move(spare) : std::make_unique<FileEntry>();
   entry->unit = unit;
   FileEntry& added = *entry;
   entries().push_back(std::move(entry));
@@ -48,9 +56,11 @@ void remove_unit(FileEntry& entry) {
   all.erase(found);
   std::string name = std::move(removed->name);
   name.clear();
+  std::unique_ptr<char[]> storage = std::move(removed->storage);
   *removed = FileEntry{};
   removed->name = std::move(name);
-  spare_entry = std::move(removed);
+  removed->storage = std::move(storage);
+  table().spare = std::move(removed);
 }
 
 }  // namespace support::detail

@@ -1,26 +1,61 @@
 // For the platform bodies only: the point at the top of each call where the
-// fault seam of test builds may fail it or shorten it. Without QF_FAULT_SEAM
-// the point is empty.
+// fault seam of test builds may fail it or shorten it. Ordinary code, used by
+// ordinary `if`s:
+//
+//   if (const fault::Verdict v = fault::point(fault::Call::size); v.error)
+//     return {-1, v.error};
+//
+// Without QF_FAULT_SEAM the point is a constant "no fault", and the branches
+// on it compile to nothing.
 #pragma once
 
-#ifdef QF_FAULT_SEAM
-#include "support/os/fault_seam.h"
+#include <cstddef>
+#include <cstdint>
 
-// `on_error` runs with `qf_fault.error` set to the chosen error number;
-// `on_short` runs when the call is to move only part of its bytes, with
-// `qf_fault.error` set when it is to fail after them.
-#define QF_FAULT_POINT(call, on_error, on_short)                         \
-  if (const ::support::os::fault::Verdict qf_fault =                     \
-          ::support::os::fault::check(::support::os::fault::Call::call); \
-      qf_fault.shorten) {                                                \
-    on_short;                                                            \
-  } else if (qf_fault.error != 0) {                                      \
-    on_error;                                                            \
-  }
-#define QF_FAULT_AT_START() ::support::os::fault::arm_from_environment()
-#define QF_FAULT_AT_EXIT() ::support::os::fault::report_counts()
+namespace support::os::fault {
+
+// The kinds of platform call the seam counts.
+enum class Call : std::uint8_t {
+  open,
+  close,
+  read,      // sequential read (standard input, text files)
+  read_at,   // positioned read
+  write,     // sequential write (standard output, standard error)
+  write_at,  // positioned write
+  size,
+  truncate,
+  exists,
+  identify,
+  allocate,
+};
+inline constexpr std::size_t kCallKinds = 11;
+
+// What the platform body must do with the call it is making: fail with
+// `error`, move only part of its bytes (and then fail with `error`, if set),
+// or go ahead.
+struct Verdict {
+  int error = 0;
+  bool shorten = false;
+};
+
+#ifdef QF_FAULT_SEAM
+// Counts the call and gives the armed fault's verdict on it (fault_seam.cpp).
+[[nodiscard]] Verdict check(Call);
+void arm_from_environment();
+void report_counts();
+
+[[nodiscard]] inline Verdict point(Call call) { return check(call); }
+// At the start of a program: arms the plan its environment holds, if any.
+inline void at_start() { arm_from_environment(); }
+// At its exit: writes the counts of its calls where the environment asks.
+inline void at_exit() { report_counts(); }
 #else
-#define QF_FAULT_POINT(call, on_error, on_short)
-#define QF_FAULT_AT_START()
-#define QF_FAULT_AT_EXIT()
+[[nodiscard]] constexpr Verdict point(Call) { return {}; }
+constexpr void at_start() {}
+constexpr void at_exit() {}
 #endif
+
+// The bytes of a transfer that the seam shortens: about half, at least one.
+[[nodiscard]] constexpr std::size_t shortened(std::size_t size) { return size - size / 2; }
+
+}  // namespace support::os::fault

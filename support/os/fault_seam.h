@@ -14,23 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace support::os::fault {
+#include "support/os/fault_point.h"
 
-// The kinds of platform call the seam counts.
-enum class Call : std::uint8_t {
-  open,
-  close,
-  read,      // sequential read (standard input, text files)
-  read_at,   // positioned read
-  write,     // sequential write (standard output, standard error)
-  write_at,  // positioned write
-  size,
-  truncate,
-  exists,
-  identify,
-  allocate,
-};
-inline constexpr std::size_t kCallKinds = 11;
+namespace support::os::fault {
 
 [[nodiscard]] std::string_view name(Call);
 [[nodiscard]] std::optional<Call> call_named(std::string_view);
@@ -61,13 +47,8 @@ void disarm();
 // Whether the armed fault has happened.
 [[nodiscard]] bool fired();
 
-// What the platform body must do with the call it is making: fail with
-// `error`, move only part of its bytes (and then fail with `error`, if set),
-// or go ahead. Counts the call.
-struct Verdict {
-  int error = 0;
-  bool shorten = false;
-};
+// Counts the call and gives the armed fault's verdict on it: what the
+// platform body must do (fault_point.h).
 [[nodiscard]] Verdict check(Call);
 
 // Programs built with the seam: at the start, arms the plan that the

@@ -2,7 +2,7 @@
 // Every function is a thin wrapper with no policy and no buffering; failures
 // come back as the operating system's own error number, captured in the same
 // statement as the failing call. Interrupted calls are retried here and
-// nowhere else. One body per platform (os_posix.cpp, os_windows.cpp, and
+// nowhere else. One body per platform (os_posix.cpp, the folder windows/, and
 // os_memory.cpp for tests), each a small library of its own: an executable
 // links exactly one, so nothing above this folder knows which one runs.
 #pragma once
@@ -46,7 +46,11 @@ struct Result {
 [[nodiscard]] int open(const std::string& name, Disposition, Direction, Handle& handle);
 [[nodiscard]] int close(Handle);
 
-// Reads up to `size` bytes; a value of 0 means end of input.
+// Reads up to `size` bytes; a value of 0 means end of input. A Windows
+// console is the one source the layer holds bytes for: it gives typed
+// characters a line at a time, as UTF-16, and the body hands them on as
+// UTF-8, keeping for the next read what does not fit in `size` (and half of
+// a surrogate pair until its other half is typed).
 [[nodiscard]] Result read(Handle, void* data, std::size_t size);
 [[nodiscard]] Result read_at(Handle, void* data, std::size_t size, std::int64_t offset);
 // Writes every byte (retrying short writes); returns 0 or the error number.
@@ -110,13 +114,5 @@ void ask_for_enter(std::string_view question);
 [[nodiscard]] bool names_may_hold_quotes();
 
 [[noreturn]] void exit(int status);
-
-// Counts of the calls that move file data, so tests can show that buffered
-// transfers reach the operating system once per buffer, not once per record.
-struct CallCounts {
-  std::uint64_t reads = 0;
-  std::uint64_t writes = 0;
-};
-[[nodiscard]] const CallCounts& call_counts();
 
 }  // namespace support::os

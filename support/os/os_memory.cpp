@@ -63,8 +63,6 @@ Store& store() {
   return s;
 }
 
-CallCounts counts;
-
 OpenFile* open_file(Handle handle) {
   const auto slot = static_cast<std::intptr_t>(handle) - kFirstFile;
   auto& open = store().open;
@@ -72,8 +70,6 @@ OpenFile* open_file(Handle handle) {
   OpenFile& f = open[static_cast<std::size_t>(slot)];
   return f.file ? &f : nullptr;
 }
-
-[[maybe_unused]] std::size_t shortened(std::size_t size) { return size - size / 2; }
 
 // Bytes of `source` from `offset` on, at most `size` of them, into `data`.
 std::int64_t copy_out(const std::string& source, void* data, std::size_t size,
@@ -188,7 +184,7 @@ Files::iterator create(Store& s, const std::string& name) {
 }  // namespace
 
 int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
-  QF_FAULT_POINT(open, return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::open); v.error) return v.error;
   if (name.find('\0') != std::string::npos || name.empty()) return name.empty() ? ENOENT : EINVAL;
   Store& s = store();
   auto found = s.files.find(name);
@@ -210,17 +206,19 @@ int open(const std::string& name, Disposition disposition, Direction direction, 
 
 int close(Handle handle) {
   OpenFile* f = open_file(handle);
-  QF_FAULT_POINT(close, if (f) f->file = nullptr; return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::close); v.error) {
+    if (f) f->file = nullptr;
+    return v.error;
+  }
   if (!f) return EBADF;
   f->file = nullptr;
   return 0;
 }
 
 Result read(Handle handle, void* data, std::size_t size) {
-  ++counts.reads;
-  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}),
-                 if (qf_fault.error) return (Result{-1, qf_fault.error});
-                 size = shortened(size));
+  const fault::Verdict v = fault::point(fault::Call::read);
+  if (v.error) return {-1, v.error};
+  if (v.shorten) size = fault::shortened(size);
   Store& s = store();
   if (handle == kStdin) {
     const std::int64_t n = copy_out(s.input, data, size, static_cast<std::int64_t>(s.input_read));
@@ -235,24 +233,20 @@ Result read(Handle handle, void* data, std::size_t size) {
 }
 
 Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
-  ++counts.reads;
-  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}),
-                 if (qf_fault.error) return (Result{-1, qf_fault.error}));
+  // A shortened read is completed, as read_at promises.
+  if (const fault::Verdict v = fault::point(fault::Call::read_at); v.error) return {-1, v.error};
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::read_only) return {-1, EBADF};
   return {copy_out(*f->file, data, size, offset), 0};
 }
 
 int write_all(Handle handle, const void* data, std::size_t size) {
-  ++counts.writes;
-  int fail_after = 0;  // the error of a fault that fails after part of the bytes
   // A short transfer alone is completed, as write_all promises; one that
   // fails after part of its bytes stores that part.
-  QF_FAULT_POINT(
-      write, return qf_fault.error, if (qf_fault.error) {
-        size = shortened(size);
-        fail_after = qf_fault.error;
-      });
+  const fault::Verdict v = fault::point(fault::Call::write);
+  if (v.error && !v.shorten) return v.error;
+  const int fail_after = v.error;  // the error of a fault that fails after part of the bytes
+  if (fail_after) size = fault::shortened(size);
   Store& s = store();
   if (handle == kStdout || handle == kStderr) {
     (handle == kStdout ? s.output : s.errors).append(static_cast<const char*>(data), size);
@@ -265,15 +259,12 @@ int write_all(Handle handle, const void* data, std::size_t size) {
 }
 
 int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
-  ++counts.writes;
-  int fail_after = 0;  // the error of a fault that fails after part of the bytes
-  // A short transfer alone is completed, as write_all promises; one that
+  // A short transfer alone is completed, as write_all_at promises; one that
   // fails after part of its bytes stores that part.
-  QF_FAULT_POINT(
-      write_at, return qf_fault.error, if (qf_fault.error) {
-        size = shortened(size);
-        fail_after = qf_fault.error;
-      });
+  const fault::Verdict v = fault::point(fault::Call::write_at);
+  if (v.error && !v.shorten) return v.error;
+  const int fail_after = v.error;  // the error of a fault that fails after part of the bytes
+  if (fail_after) size = fault::shortened(size);
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::write_only) return EBADF;
   copy_in(*f->file, data, size, offset);
@@ -281,14 +272,14 @@ int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t
 }
 
 Result size(Handle handle) {
-  QF_FAULT_POINT(size, return (Result{-1, qf_fault.error}), );
+  if (const fault::Verdict v = fault::point(fault::Call::size); v.error) return {-1, v.error};
   OpenFile* f = open_file(handle);
   if (!f) return {-1, EBADF};
   return {size_of(*f->file), 0};
 }
 
 int truncate(Handle handle, std::int64_t size) {
-  QF_FAULT_POINT(truncate, return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::truncate); v.error) return v.error;
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::write_only) return EBADF;
   MemoryFile& file = *f->file;
@@ -310,12 +301,12 @@ int truncate(Handle handle, std::int64_t size) {
 }
 
 bool exists(const std::string& name) {
-  QF_FAULT_POINT(exists, return false, );
+  if (fault::point(fault::Call::exists).error) return false;
   return store().files.count(name) != 0;
 }
 
 int identify(Handle handle, FileId& id) {
-  QF_FAULT_POINT(identify, return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::identify); v.error) return v.error;
   OpenFile* f = open_file(handle);
   if (!f) return EBADF;
   id = {1, f->file->index};
@@ -323,7 +314,7 @@ int identify(Handle handle, FileId& id) {
 }
 
 bool identify(const std::string& name, FileId& id) {
-  QF_FAULT_POINT(identify, return false, );
+  if (fault::point(fault::Call::identify).error) return false;
   const auto found = store().files.find(name);
   if (found == store().files.end()) return false;
   id = {1, found->second.index};
@@ -346,7 +337,10 @@ std::int64_t now_100ns() {
 }
 
 void* allocate(std::size_t bytes, int& error) {
-  QF_FAULT_POINT(allocate, error = qf_fault.error; return nullptr, );
+  if (const fault::Verdict v = fault::point(fault::Call::allocate); v.error) {
+    error = v.error;
+    return nullptr;
+  }
   void* p = std::malloc(bytes == 0 ? 1 : bytes);
   error = p ? 0 : ENOMEM;
   return p;
@@ -362,8 +356,6 @@ void ask_for_enter(std::string_view) {}
 bool names_may_hold_quotes() { return true; }
 
 void exit(int status) { throw memory::Exited{status}; }
-
-const CallCounts& call_counts() { return counts; }
 
 namespace memory {
 

@@ -15,8 +15,6 @@
 namespace support::os {
 namespace {
 
-CallCounts counts;
-
 int fd(Handle handle) { return static_cast<int>(handle); }
 
 int open_flags(Disposition disposition, Direction direction) {
@@ -37,14 +35,10 @@ int open_flags(Disposition disposition, Direction direction) {
   return flags;
 }
 
-// The bytes of a transfer that the fault seam shortens: about half, at least
-// one.
-[[maybe_unused]] std::size_t shortened(std::size_t size) { return size - size / 2; }
-
 }  // namespace
 
 int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
-  QF_FAULT_POINT(open, return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::open); v.error) return v.error;
   if (name.find('\0') != std::string::npos) return EINVAL;
   const int flags = open_flags(disposition, direction);
   for (;;) {
@@ -63,15 +57,17 @@ int open(const std::string& name, Disposition disposition, Direction direction, 
 }
 
 int close(Handle handle) {
-  QF_FAULT_POINT(close, (void)::close(fd(handle)); return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::close); v.error) {
+    (void)::close(fd(handle));
+    return v.error;
+  }
   return ::close(fd(handle)) == 0 ? 0 : errno;
 }
 
 Result read(Handle handle, void* data, std::size_t size) {
-  ++counts.reads;
-  QF_FAULT_POINT(read, return (Result{-1, qf_fault.error}),
-                 if (qf_fault.error) return (Result{-1, qf_fault.error});
-                 size = shortened(size));
+  const fault::Verdict v = fault::point(fault::Call::read);
+  if (v.error) return {-1, v.error};
+  if (v.shorten) size = fault::shortened(size);
   for (;;) {
     const ssize_t n = ::read(fd(handle), data, size);
     if (n >= 0) return {n, 0};
@@ -80,11 +76,10 @@ Result read(Handle handle, void* data, std::size_t size) {
 }
 
 Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset) {
-  ++counts.reads;
-  std::size_t step = size;  // the bytes asked of the first call
-  QF_FAULT_POINT(read_at, return (Result{-1, qf_fault.error}),
-                 if (qf_fault.error) return (Result{-1, qf_fault.error});
-                 step = shortened(size));
+  const fault::Verdict v = fault::point(fault::Call::read_at);
+  if (v.error) return {-1, v.error};
+  // The bytes asked of the first call.
+  std::size_t step = v.shorten ? fault::shortened(size) : size;
   std::size_t done = 0;
   auto* bytes = static_cast<char*>(data);
   while (done < size) {
@@ -102,14 +97,12 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
 }
 
 int write_all(Handle handle, const void* data, std::size_t size) {
-  ++counts.writes;
-  std::size_t step = size;  // the bytes handed to the first call
+  const fault::Verdict v = fault::point(fault::Call::write);
   // A fault that fails after part of the bytes writes that part, then fails.
-  QF_FAULT_POINT(
-      write, return qf_fault.error, if (qf_fault.error) {
-        if (::write(fd(handle), data, shortened(size)) < 0) return errno;
-        return qf_fault.error;
-      } step = shortened(size));
+  if (v.error && v.shorten && ::write(fd(handle), data, fault::shortened(size)) < 0) return errno;
+  if (v.error) return v.error;
+  // The bytes handed to the first call.
+  std::size_t step = v.shorten ? fault::shortened(size) : size;
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(fd(handle), bytes, step < size ? step : size);
@@ -125,15 +118,14 @@ int write_all(Handle handle, const void* data, std::size_t size) {
 }
 
 int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
-  ++counts.writes;
-  std::size_t step = size;  // the bytes handed to the first call
+  const fault::Verdict v = fault::point(fault::Call::write_at);
   // A fault that fails after part of the bytes writes that part, then fails.
-  QF_FAULT_POINT(
-      write_at, return qf_fault.error, if (qf_fault.error) {
-        if (::pwrite(fd(handle), data, shortened(size), static_cast<off_t>(offset)) < 0)
-          return errno;
-        return qf_fault.error;
-      } step = shortened(size));
+  if (v.error && v.shorten &&
+      ::pwrite(fd(handle), data, fault::shortened(size), static_cast<off_t>(offset)) < 0)
+    return errno;
+  if (v.error) return v.error;
+  // The bytes handed to the first call.
+  std::size_t step = v.shorten ? fault::shortened(size) : size;
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n =
@@ -152,14 +144,14 @@ int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t
 }
 
 Result size(Handle handle) {
-  QF_FAULT_POINT(size, return (Result{-1, qf_fault.error}), );
+  if (const fault::Verdict v = fault::point(fault::Call::size); v.error) return {-1, v.error};
   struct stat st {};
   if (::fstat(fd(handle), &st) != 0) return {-1, errno};
   return {static_cast<std::int64_t>(st.st_size), 0};
 }
 
 int truncate(Handle handle, std::int64_t size) {
-  QF_FAULT_POINT(truncate, return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::truncate); v.error) return v.error;
   for (;;) {
     if (::ftruncate(fd(handle), static_cast<off_t>(size)) == 0) return 0;
     if (const int e = errno; e != EINTR) return e;
@@ -167,14 +159,14 @@ int truncate(Handle handle, std::int64_t size) {
 }
 
 bool exists(const std::string& name) {
-  QF_FAULT_POINT(exists, return false, );
+  if (fault::point(fault::Call::exists).error) return false;
   if (name.find('\0') != std::string::npos) return false;
   struct stat st {};
   return ::stat(name.c_str(), &st) == 0;
 }
 
 int identify(Handle handle, FileId& id) {
-  QF_FAULT_POINT(identify, return qf_fault.error, );
+  if (const fault::Verdict v = fault::point(fault::Call::identify); v.error) return v.error;
   struct stat st {};
   if (::fstat(fd(handle), &st) != 0) return errno;
   id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -182,7 +174,7 @@ int identify(Handle handle, FileId& id) {
 }
 
 bool identify(const std::string& name, FileId& id) {
-  QF_FAULT_POINT(identify, return false, );
+  if (fault::point(fault::Call::identify).error) return false;
   if (name.find('\0') != std::string::npos) return false;
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0) return false;
@@ -205,7 +197,10 @@ std::int64_t now_100ns() {
 }
 
 void* allocate(std::size_t bytes, int& error) {
-  QF_FAULT_POINT(allocate, error = qf_fault.error; return nullptr, );
+  if (const fault::Verdict v = fault::point(fault::Call::allocate); v.error) {
+    error = v.error;
+    return nullptr;
+  }
   errno = 0;
   void* p = std::malloc(bytes == 0 ? 1 : bytes);
   error = p ? 0 : (errno ? errno : ENOMEM);
@@ -214,7 +209,7 @@ void* allocate(std::size_t bytes, int& error) {
 
 void prepare_process() {
   std::signal(SIGPIPE, SIG_IGN);
-  QF_FAULT_AT_START();
+  fault::at_start();
 }
 
 // A program here runs in the terminal it was started from, which stays.
@@ -225,10 +220,8 @@ void ask_for_enter(std::string_view) {}
 bool names_may_hold_quotes() { return true; }
 
 void exit(int status) {
-  QF_FAULT_AT_EXIT();
+  fault::at_exit();
   ::_exit(status);
 }
-
-const CallCounts& call_counts() { return counts; }
 
 }  // namespace support::os

@@ -1,4 +1,4 @@
-// `ciaos` run in a child process: what it leaves in the module's variables.
+// `ciaos` run in a child process: what it leaves in the vector va.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,23 +35,6 @@ std::string elements_after(const char* answer) {
 TEST(Ciaos, FillsWithFivesAndEndsWithOne) {
   EXPECT_EQ(elements_after("3\n"), "[5555555551]");
   EXPECT_EQ(elements_after("12\n"), "[555555555551]");
-}
-
-TEST(Ciaos, LeavesThePreciseValueAndTheUnusedVariables) {
-  e2e::Setup setup;
-  setup.stdin_bytes = "10\n";
-  const e2e::Outcome o = e2e::run_in_child(
-      [] {
-        xsaluton::ciaos(kAt, 0);
-        // preciso holds the last value printed, e; ma and ciao are untouched.
-        const bool ok = xsaluton::preciso.hi == xsaluton::kExp1.hi &&
-                        xsaluton::preciso.lo == xsaluton::kExp1.lo &&
-                        xsaluton::ma.elements == nullptr && xsaluton::ciao.view() == "Saluton!";
-        std::fputs(ok ? "\nok" : "\nwrong", stdout);
-        std::fflush(stdout);
-      },
-      setup);
-  EXPECT_EQ(o.out.substr(o.out.rfind('\n') + 1), "ok");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,50 @@ TEST_F(Seam, AnyKindCountsEveryCall) {
   EXPECT_FALSE(support::os::exists("dati"));
   EXPECT_TRUE(support::os::exists("dati"));
   EXPECT_EQ(fault::calls(), 4u);
+}
+
+// Reading or writing records 1, 2, 3 ... costs one system call per buffer,
+// as the seam counts the calls that move file data.
+TEST_F(Seam, SequentialRecordsCostOneCallPerBuffer) {
+  constexpr std::int32_t kRecords = 100000;
+  auto reads = [] { return fault::calls(Call::read) + fault::calls(Call::read_at); };
+  auto writes = [] { return fault::calls(Call::write) + fault::calls(Call::write_at); };
+  fault::disarm();
+  for (const std::int32_t code : write_pairs(kRecords)) ASSERT_EQ(code, 0);
+  support::close(at(3), kOut);
+  const std::uint64_t buffers = (2 * kRecords + support::kFileBuffer - 1) / support::kFileBuffer;
+  EXPECT_EQ(writes(), buffers);
+  ASSERT_EQ(bytes_of("uscita"), expected_pairs(kRecords));
+
+  fault::disarm();
+  support::open(at(4), kIn, "uscita", {OpenStatus::old, Action::read, true, 1});
+  Text<1> byte;
+  Status status;
+  std::string got;
+  for (std::int32_t record = 1;; ++record) {
+    support::read_record(at(5), kIn, record, byte, status);
+    if (!status.ok()) break;
+    got += byte[0];
+  }
+  EXPECT_EQ(status.code, 213);
+  EXPECT_EQ(got, expected_pairs(kRecords));
+  // One call per full buffer, and one more that finds the end.
+  EXPECT_EQ(reads(), buffers + 1);
+}
+
+// Closing a unit that is not open, or no longer open, makes no platform
+// call (a stale handle closed twice could close a file opened since) and
+// leaves no file.
+TEST_F(Seam, ClosingAUnitThatIsNotOpenMakesNoCall) {
+  support::open(at(1), Unit{42}, "dati", {OpenStatus::replace, Action::write, true, 1});
+  support::close(at(2), Unit{42});
+  std::filesystem::remove("dati");
+  fault::disarm();
+  support::close(at(3), Unit{42});
+  support::close(at(4), Unit{4200});
+  support::close(at(5), kOut);
+  EXPECT_EQ(fault::calls(), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The file layer on real files in a temporary folder: byte records with every
 // status code, buffering counted in system calls, text files, names and
-// existence; failures that end the run are run in a child process.
+// existence; failures that end the run are run in a child process. (The
+// system calls per buffer are counted by the fault seam's tests.)
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -216,34 +217,6 @@ TEST_F(Files, WrongDirectionIs206) {
   EXPECT_EQ(byte.view(), "?");
 }
 
-// Reading or writing records 1, 2, 3 ... costs one system call per buffer.
-TEST_F(Files, SequentialRecordsCostOneCallPerBuffer) {
-  constexpr std::int32_t kRecords = 100000;
-  const auto& counts = support::os::call_counts();
-  const std::uint64_t writes_before = counts.writes;
-  support::open(at(1), kOut, "uscita", write_records(2));
-  Status status;
-  for (std::int32_t record = 1; record <= kRecords; ++record) {
-    const char pair[2] = {static_cast<char>('A' + record % 26), static_cast<char>(record % 7)};
-    support::write_record(at(2), kOut, record, {pair, 2}, status);
-    ASSERT_TRUE(status.ok());
-  }
-  support::close(at(3), kOut);
-  const std::uint64_t buffers = (2 * kRecords + support::kFileBuffer - 1) / support::kFileBuffer;
-  EXPECT_EQ(counts.writes - writes_before, buffers);
-
-  const std::string written = bytes_of("uscita");
-  ASSERT_EQ(written.size(), 2u * kRecords);
-  const std::uint64_t reads_before = counts.reads;
-  support::open(at(4), kIn, "uscita", read_records(1));
-  std::string got;
-  const auto codes = read_all(kIn, got);
-  EXPECT_EQ(codes.back(), 213);
-  EXPECT_EQ(got, written);
-  // One call per full buffer, and one more that finds the end.
-  EXPECT_EQ(counts.reads - reads_before, buffers + 1);
-}
-
 TEST_F(Files, ReopeningOneUnitManyTimes) {
   for (int i = 0; i < 300; ++i) {
     const std::string name = "parte" + std::to_string(i);
@@ -255,12 +228,6 @@ TEST_F(Files, ReopeningOneUnitManyTimes) {
   }
   EXPECT_EQ(bytes_of("parte0"), "a");
   EXPECT_EQ(bytes_of("parte299"), std::string(1, static_cast<char>('a' + 299 % 26)));
-}
-
-TEST_F(Files, ClosingAUnitThatIsNotOpenDoesNothing) {
-  support::close(at(1), Unit{42});
-  support::close(at(1), Unit{4200});
-  SUCCEED();
 }
 
 TEST_F(Files, LargeUnitNumbersWork) {

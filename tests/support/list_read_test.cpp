@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -257,7 +256,9 @@ TEST(EmptyRead, ConsumesExactlyOneLineWhateverItHolds) {
   EXPECT_EQ(support::empty_read(in).code, -1);
 }
 
-TEST(Reads, RefusalGivesTheSystemsNumberAndText) {
+// The system's words for its error number are the caller's to ask for: the
+// tokenizer knows nothing above the channel.
+TEST(Reads, RefusalGivesTheSystemsNumber) {
   StringSource source("12 34", 1);
   source.refuse_after(1, 5);
   InputChannel in(source, 16);
@@ -265,7 +266,8 @@ TEST(Reads, RefusalGivesTheSystemsNumberAndText) {
   const Target targets[] = {Target::integer(a)};
   const ReadOutcome outcome = support::list_read(in, targets);
   EXPECT_EQ(outcome.code, 5);
-  EXPECT_FALSE(outcome.error_text.empty());
+  EXPECT_TRUE(outcome.refused);
+  EXPECT_EQ(outcome.error_text, "");
   EXPECT_EQ(a, 0);
 }
 

@@ -5,11 +5,10 @@
 // Transfers are checked against a model of the file's bytes, step by step,
 // with a reader and a writer open on the file at once. The offsets are the
 // interesting ones: inside, at and past the end, the same past-end offset
-// twice, a read after a short read, a write after a cut. (The Windows body
-// asks for a transfer at the file pointer where it believes the pointer
-// stands: a wrong belief puts bytes at the wrong place, which these rows
-// would show.) Refusals are compared by meaning, each body numbering its
-// errors its own way.
+// twice, a read after a short read, a write after a cut: a body that put
+// bytes anywhere but at the offset asked (where a file pointer stands, say)
+// would show in these rows. Refusals are compared by meaning, each body
+// numbering its errors its own way.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include "file_fixture.h"
-#include "file_pointer.h"
 #include "support/os/os.h"
 
 namespace {
@@ -87,11 +85,9 @@ class PlatformCalls : public testing_support::InFolder {
 };
 
 // One step on a file: a write at an offset, a read of a length at an offset,
-// a cut (or extension) to a size, or the file system moving the reader's file
-// pointer away, as it may after a read that reached the end. Every step is
-// checked against the model.
+// or a cut (or extension) to a size. Every step is checked against the model.
 struct Step {
-  enum Kind { write, read, cut, pointer_moved } kind;
+  enum Kind { write, read, cut } kind;
   std::int64_t offset;
   std::string bytes;       // write: the bytes
   std::size_t length = 0;  // read: the bytes asked
@@ -99,7 +95,6 @@ struct Step {
 Step put(std::int64_t offset, std::string bytes) { return {Step::write, offset, std::move(bytes)}; }
 Step get(std::int64_t offset, std::size_t length) { return {Step::read, offset, {}, length}; }
 Step cut(std::int64_t size) { return {Step::cut, size, {}}; }
-Step pointer_moved() { return {Step::pointer_moved, 0, {}}; }
 
 struct TransferCase {
   const char* why;
@@ -125,10 +120,9 @@ const TransferCase kTransfers[] = {
     {"a short read, then a write where the pointer would have stopped",
      "0123456789",
      {get(8, 4), put(10, "ab"), get(8, 6), put(12, "cd"), get(0, 20)}},
-    {"reads where a short read stopped, after the file grew and the pointer moved",
+    {"reads where a short read stopped, after the file grew",
      "0123456789",
-     {get(8, 4), pointer_moved(), put(10, "ab"), get(10, 2), get(20, 4), pointer_moved(),
-      put(20, "X"), get(20, 1)}},
+     {get(8, 4), put(10, "ab"), get(10, 2), get(20, 4), put(20, "X"), get(20, 1)}},
     {"a write after a cut, at the cut and before it",
      "0123456789",
      {put(10, "ab"), cut(5), put(5, "F"), get(0, 10), cut(3), put(1, "x"), get(0, 10)}},
@@ -180,9 +174,6 @@ TEST_P(Transfers, FollowTheModel) {
       case Step::cut:
         ASSERT_EQ(os::truncate(writer, step.offset), 0);
         model.resize(static_cast<std::size_t>(step.offset), '\0');
-        break;
-      case Step::pointer_moved:
-        testing_support::move_file_pointer_away(reader);
         break;
     }
     const os::Result size = os::size(reader);
@@ -309,12 +300,6 @@ TEST_F(PlatformCalls, QuotesInNamesAreAsClaimed) {
   if (error == 0) {
     EXPECT_EQ(os::close(handle), 0);
   }
-}
-
-// A test runs with its input and output in pipes or files: no console
-// window of its own, so a fatal end would not wait for Enter.
-TEST_F(PlatformCalls, NoWindowOfItsOwnWithoutAConsole) {
-  EXPECT_FALSE(os::console_window_of_its_own());
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // File names on Windows: the programs hold names as bytes, UTF-8 as a rule;
-// a name that is not UTF-8 comes from a pilot file saved in the legacy ANSI
-// code page and names the file it names there. The names are checked as the
-// system lists them, in UTF-16.
+// bytes that are not UTF-8 come from a pilot file saved in the legacy ANSI
+// code page and are taken in that code page (the rule of name_runs.h, whose
+// own table runs everywhere). The names are checked as the system lists
+// them, in UTF-16.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -41,9 +41,11 @@ TEST_F(WindowsNames, NamesThatAreNotUtf8AreInTheAnsiCodePage) {
       {"Windows-1252", "perch\xE9.bin", L"perch\u00E9.bin"},
       {"Windows-1252 that has only bytes 80 to BF", "\x80uro \xA3.txt", L"\u20ACuro \u00A3.txt"},
       {"a lone continuation byte after UTF-8: only that byte is ANSI",
-       "perch\xC3\xA9.gl.\xA9" "2345", L"perch\u00E9.gl.\u00A92345"},
-      {"a byte that starts no valid sequence: the whole name is ANSI", "caff\xE8 gi\xC3\xA0",
-       L"caff\u00E8 gi\u00C3\u00A0"},
+       "perch\xC3\xA9.gl.\xA9"
+       "2345",
+       L"perch\u00E9.gl.\u00A92345"},
+      {"an ANSI letter, then UTF-8: each run in its own encoding", "caff\xE8 gi\xC3\xA0",
+       L"caff\u00E8 gi\u00E0"},
       {"a surrogate written as UTF-8 is not UTF-8", "\xED\xA0\x80.txt", L"\u00ED\u00A0\u20AC.txt"},
       {"an overlong form is not UTF-8", "\xC0\xAF.txt", L"\u00C0\u00AF.txt"},
   };
