@@ -11,12 +11,9 @@
 #include <span>
 
 #include "cerchiometro/decimale.h"
+#include "cerchiometro/prodotto_largo.h"
 
 namespace decimale::veloce {
-
-// The 128-bit product of two 64-bit numbers, a compiler extension on 64-bit
-// targets.
-__extension__ typedef unsigned __int128 Doppio;
 
 // Division by an invariant d through one multiplication: for every numerator
 // 0 <= n < d * radix, floor(n / d) = floor(n * m / 2^width) >> shift, where
@@ -40,16 +37,12 @@ struct Reciproco {
 
 [[nodiscard]] inline Reciproco reciproco(std::uint64_t d, std::uint64_t radix, int width) {
   if (d == 1) return {};
-  const int log_d = std::bit_width(d - 1);              // ceil(log2 d), at least 1
-  const auto top = static_cast<Doppio>(d) * radix - 1;  // the largest numerator
-  const auto top_high = static_cast<std::uint64_t>(top >> 64);
-  const int n_bits =
-      top_high ? 64 + std::bit_width(top_high) : std::bit_width(static_cast<std::uint64_t>(top));
+  const int log_d = std::bit_width(d - 1);                        // ceil(log2 d), at least 1
+  const int n_bits = bit_di(meno_uno(prodotto_largo(d, radix)));  // of the largest numerator
   // At least width - log_d bits, so that k >= width and the shift is >= 0.
   const int n = n_bits > width - log_d ? n_bits : width - log_d;
   const int k = n + log_d;
-  const Doppio power = static_cast<Doppio>(1) << k;
-  const auto m = static_cast<std::uint64_t>((power + d - 1) / d);
+  const std::uint64_t m = potenza_su(k, d);
   const std::uint64_t mask = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
   return {m, static_cast<std::uint64_t>(k - width), d, (mask - d + 1) & mask};
 }
@@ -90,8 +83,7 @@ struct ReciprocoDoppio {
   // are the multiples of 2^-(52+L); the first one not below 1/d is
   // ceil(2^(52+L) / d) of them, a count from 2^52 to 2^53.
   const int e = 52 + std::bit_width(d);
-  const Doppio power = static_cast<Doppio>(1) << e;
-  const auto m = static_cast<std::uint64_t>((power + d - 1) / d);
+  const std::uint64_t m = potenza_su(e, d);
   return {std::ldexp(static_cast<double>(m), -e), static_cast<double>(d)};
 }
 

@@ -26,7 +26,7 @@ struct Catena {
 };
 
 inline std::uint64_t quoziente(std::uint64_t n, const Reciproco& rec) {
-  return static_cast<std::uint64_t>((static_cast<Doppio>(n) * rec.m) >> 64) >> rec.shift;
+  return parte_alta(n, rec.m) >> rec.shift;
 }
 
 // One digit position of the block: `radix` is 10^10 for a limb and 10^5 for

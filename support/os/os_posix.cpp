@@ -13,6 +13,12 @@
 #include "support/os/os.h"
 
 namespace support::os {
+
+// Positions and sizes pass through off_t: a 32-bit off_t would make a file of
+// 2 GiB or more seem missing (stat fails with EOVERFLOW) and wrap positions
+// past 2^32. The build asks for 64 bits on 32-bit systems.
+static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit (_FILE_OFFSET_BITS=64)");
+
 namespace {
 
 int fd(Handle handle) { return static_cast<int>(handle); }

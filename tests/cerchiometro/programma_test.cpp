@@ -14,6 +14,7 @@
 
 #include "cerchiometro/decimale.h"
 #include "pi_oracle.h"
+#include "program_width.h"
 #include "run_program.h"
 
 namespace {
@@ -229,17 +230,24 @@ TEST(Cerchiometro, MemoryThatCannotBeHadEndsTheRunInImposta) {
   if (e2e::windows_target())
     GTEST_SKIP() << "the address-space limit is a POSIX resource limit (setrlimit); Windows has "
                     "no limit a test can set for one process under Wine";
-  if (!address_space_limit_binds())
+  // A 32-bit program needs no limit: 200000075 elements, 800 MB a vector,
+  // are more for six than the 4 GiB a 32-bit process can address at all. No
+  // limit could be set for it from outside qemu-user either, whose own
+  // reservation of those 4 GiB the limit would refuse.
+  const bool narrow = e2e::program_width("cerchiometro") == 32;
+  if (!narrow && !address_space_limit_binds())
     GTEST_SKIP() << "a limit on the address space does not bind here (qemu-user takes one from "
                     "the program it runs and applies none)";
   // 100000075 elements: 400 MB a vector, more than the 1 GiB of address space
   // the run is given holds for six.
   e2e::Setup setup;
-  setup.stdin_bytes = "100000000\n\n";
+  setup.stdin_bytes = narrow ? "200000000\n\n" : "100000000\n\n";
   const e2e::Outcome out = e2e::run_in_child(
-      [] {
-        const rlimit limit{kAddressSpace, kAddressSpace};
-        setrlimit(RLIMIT_AS, &limit);
+      [narrow] {
+        if (!narrow) {
+          const rlimit limit{kAddressSpace, kAddressSpace};
+          setrlimit(RLIMIT_AS, &limit);
+        }
         e2e::exec_program("cerchiometro");
       },
       setup);

@@ -139,8 +139,10 @@ TEST(Kernels, TheFivePartsOfTheTermsTableHold) {
 // The quotient as each kernel forms it: the product's high part above bit
 // `width` (the 64-bit high word, or IFMA's bits 52 to 103), then the shift.
 std::uint64_t quotient(std::uint64_t n, const decimale::veloce::Reciproco& rec, int width) {
-  const decimale::veloce::Doppio product = static_cast<decimale::veloce::Doppio>(n) * rec.m;
-  return static_cast<std::uint64_t>(product >> width) >> rec.shift;
+  const decimale::veloce::ProdottoLargo product = decimale::veloce::prodotto_largo(n, rec.m);
+  const std::uint64_t high =
+      width == 64 ? product.alto : (product.alto << (64 - width)) | (product.basso >> width);
+  return high >> rec.shift;
 }
 
 TEST(Reciproco, DividesExactlyEveryNumeratorBelowDivisorTimesRadix) {

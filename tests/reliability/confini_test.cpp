@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "program_width.h"
 #include "run_program.h"
 #include "trascrizione.h"
 
@@ -78,7 +79,10 @@ TEST(Confini, CountsAndSizesAtTheirLimits) {
 
 // The largest vector that fits: 1073741823 elements, 4 GB, really allocated
 // and filled. Under the address sanitizer the run would be slow and its shadow
-// memory large, so the case is left to the ordinary build.
+// memory large, so the case is left to the ordinary build. A 32-bit program
+// (armhf) cannot have 4 GB, its whole address space: the size passes the
+// program's own check, and the memory the system refuses ends the run as
+// any refused allocation does.
 TEST(Confini, TheLargestDemoVectorIsAllocatedAndFilled) {
 #ifdef QF_UNDER_ASAN
   GTEST_SKIP() << "4 GB filled: left to the build without the address sanitizer";
@@ -87,10 +91,16 @@ TEST(Confini, TheLargestDemoVectorIsAllocatedAndFilled) {
   setup.stdin_bytes = "1073741823\n\n";
   setup.time_limit_seconds = 300;
   const e2e::Outcome r = e2e::run_program("ripassatore", setup);
-  EXPECT_EQ(r.out, trascrizione::kOpening + " Ha allocato 1073741823   elementi\r\n" +
-                       " Denove saluton! (invia)\r\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 0);
+  if (e2e::program_width("ripassatore") == 32) {
+    EXPECT_EQ(r.out, trascrizione::kOpening);
+    EXPECT_EQ(r.err, no_memory("28 of file ripassatore"));
+    EXPECT_EQ(r.status, 1);
+  } else {
+    EXPECT_EQ(r.out, trascrizione::kOpening + " Ha allocato 1073741823   elementi\r\n" +
+                         " Denove saluton! (invia)\r\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
   EXPECT_EQ(r.signal, 0);
 #endif
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cfloat>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "oracle.h"
@@ -17,14 +18,59 @@ namespace {
 
 using real128::Binary128;
 
+struct TextCase {
+  const char* why;
+  Binary128 value;
+  const char* text;
+};
+
+void expect_texts(std::span<const TextCase> cases) {
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(real128_text(c.value.hi, c.value.lo), c.text);
+    EXPECT_EQ(oracle::check_text128(c.value.hi, c.value.lo, c.text), "");
+  }
+}
+
+TEST(Real128Text, DocumentedValues) {
+  const TextCase cases[] = {
+      {"zero", {0, 0}, "0."},
+      {"negative zero", {0x8000000000000000ull, 0}, "-0."},
+      {"largest finite",
+       {0x7FFEFFFFFFFFFFFFull, ~0ull},
+       "1.189731495357231765085759326628007E+4932"},
+      {"smallest normal: lower gap not halved",
+       {0x0001000000000000ull, 0},
+       "3.3621031431120935062626778173217526E-4932"},
+      {"plus infinity", {0x7FFF000000000000ull, 0}, "+Inf"},
+      {"minus infinity", {0xFFFF000000000000ull, 0}, "-Inf"},
+      {"quiet NaN", {0x7FFF800000000000ull, 0}, "NaN"},
+      {"signalling NaN, low bit only", {0x7FFF000000000000ull, 1}, "NaN"},
+      {"negative NaN has no sign", {0xFFFF800000000000ull, 0}, "NaN"},
+      {"demo value 1: pi from a decimal constant",
+       {0x4000921FB54442D1ull, 0x8469898CC51701B1ull},
+       "3.1415926535897932384626433832795"},
+      {"demo value 2: pi correctly rounded, nearest of 027..029",
+       {0x4000921FB54442D1ull, 0x8469898CC51701B8ull},
+       "3.1415926535897932384626433832795028"},
+      {"demo value 3: e, nearest of 622..625",
+       {0x40005BF0A8B14576ull, 0x95355FB8AC404E7Aull},
+       "2.7182818284590452353602874713526623"},
+      {"smallest subnormal", {0, 1}, "6.E-4966"},
+  };
+  expect_texts(cases);
+}
+
 // The compiler's own binary128 type, to make the test values by arithmetic:
-// long double where it is binary128 (64-bit ARM), __float128 on x86-64.
+// long double where it is binary128 (64-bit ARM), __float128 on x86. 32-bit
+// ARM has neither.
 #if LDBL_MANT_DIG == 113
 using Quad = long double;
-#else
+#elif defined(__SIZEOF_FLOAT128__)
 using Quad = __float128;
 #endif
 
+#if LDBL_MANT_DIG == 113 || defined(__SIZEOF_FLOAT128__)
 Binary128 bits_of(Quad x) {
   std::array<std::uint64_t, 2> words;  // little-endian: low word first
   std::memcpy(words.data(), &x, sizeof x);
@@ -33,13 +79,7 @@ Binary128 bits_of(Quad x) {
 
 Quad q(double x) { return static_cast<Quad>(x); }
 
-struct TextCase {
-  const char* why;
-  Binary128 value;
-  const char* text;
-};
-
-TEST(Real128Text, DocumentedValues) {
+TEST(Real128Text, DocumentedValuesMadeByArithmetic) {
   const Quad ten = 10;
   const Quad e30 = q(1e15) * q(1e15);  // exact
   const Quad e25 = q(1e12) * q(1e13);  // exact
@@ -60,38 +100,17 @@ TEST(Real128Text, DocumentedValues) {
       {"two digits at n = -6", bits_of(12 / q(1e7)), "0.0000012"},
       {"n = -7, exponent form", bits_of(12 / q(1e8)), "1.2E-7"},
       {"power of two below the fixed range", bits_of(1 / q(1048576)), "9.5367431640625E-7"},
-      {"zero", {0, 0}, "0."},
-      {"negative zero", {0x8000000000000000ull, 0}, "-0."},
-      {"largest finite",
-       {0x7FFEFFFFFFFFFFFFull, ~0ull},
-       "1.189731495357231765085759326628007E+4932"},
-      {"smallest normal: lower gap not halved",
-       {0x0001000000000000ull, 0},
-       "3.3621031431120935062626778173217526E-4932"},
-      {"plus infinity", {0x7FFF000000000000ull, 0}, "+Inf"},
-      {"minus infinity", {0xFFFF000000000000ull, 0}, "-Inf"},
-      {"quiet NaN", {0x7FFF800000000000ull, 0}, "NaN"},
-      {"signalling NaN, low bit only", {0x7FFF000000000000ull, 1}, "NaN"},
-      {"negative NaN has no sign", {0xFFFF800000000000ull, 0}, "NaN"},
       {"nearest to 10^-30: the interval reaches the power", bits_of(1 / e30), "1.E-30"},
       {"nearest to 10^50: the interval reaches the power", bits_of(e25 * e25), "1.E+50"},
-      {"demo value 1: pi from a decimal constant",
-       {0x4000921FB54442D1ull, 0x8469898CC51701B1ull},
-       "3.1415926535897932384626433832795"},
-      {"demo value 2: pi correctly rounded, nearest of 027..029",
-       {0x4000921FB54442D1ull, 0x8469898CC51701B8ull},
-       "3.1415926535897932384626433832795028"},
-      {"demo value 3: e, nearest of 622..625",
-       {0x40005BF0A8B14576ull, 0x95355FB8AC404E7Aull},
-       "2.7182818284590452353602874713526623"},
-      {"smallest subnormal", {0, 1}, "6.E-4966"},
   };
-  for (const TextCase& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(real128_text(c.value.hi, c.value.lo), c.text);
-    EXPECT_EQ(oracle::check_text128(c.value.hi, c.value.lo, c.text), "");
-  }
+  expect_texts(cases);
 }
+#else
+TEST(Real128Text, DocumentedValuesMadeByArithmetic) {
+  GTEST_SKIP() << "this compiler has no binary128 type (32-bit ARM) to make the values by "
+                  "arithmetic; the same code is checked by them on the 64-bit builds";
+}
+#endif
 
 TEST(Real128Text, WorkedExamplesDigitsAndExponent) {
   struct DigitCase {

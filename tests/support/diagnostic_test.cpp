@@ -72,6 +72,10 @@ TEST(FatalDiagnostic, AllocationFormRunsTheActionsFirstAndExitsOne) {
   EXPECT_EQ(outcome.status, 1);
 }
 
+// The largest array whose bytes fit in 32 bits, 4 GiB less 4 bytes, passes the
+// size check. A 64-bit process has it; a 32-bit one cannot, its whole address
+// space being 4 GiB, and the memory the system refuses ends the run as any
+// refused allocation does.
 TEST(FatalDiagnostic, LargestThirtyTwoBitArrayIsAllowed) {
   const auto outcome = e2e::run_in_child([] {
     support::Array<std::int32_t> va;
@@ -79,8 +83,17 @@ TEST(FatalDiagnostic, LargestThirtyTwoBitArrayIsAllowed) {
     va(1073741823) = 1;
     support::write_list(at(1), va(1073741823));
   });
-  EXPECT_EQ(outcome.out, " 1\r\n");
-  EXPECT_EQ(outcome.status, 0);
+  if constexpr (sizeof(void*) >= 8) {
+    EXPECT_EQ(outcome.out, " 1\r\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  } else {
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "At line 28 of file ripassatore\n" + kTraceback +
+                               "Operating system error: " + e2e::os_text(ENOMEM) +
+                               "\nMemory allocation failed\n");
+    EXPECT_EQ(outcome.status, 1);
+  }
 }
 
 TEST(FatalDiagnostic, SecondAllocationOfAnArrayIsARuntimeError) {
