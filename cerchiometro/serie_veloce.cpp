@@ -64,6 +64,20 @@ Nucleo migliore(std::size_t s) {
   return Nucleo::riferimento;
 }
 
+std::optional<Nucleo> nucleo_chiamato(std::string_view nome) {
+  if (nome == "portable") return Nucleo::portabile;
+  if (nome == "avx2") return Nucleo::avx2;
+  if (nome == "avx512") return Nucleo::avx512;
+  return std::nullopt;
+}
+
+Nucleo scelto(std::size_t s, const char* richiesta) {
+  if (richiesta != nullptr)
+    if (const std::optional<Nucleo> nucleo = nucleo_chiamato(richiesta))
+      if (disponibile(*nucleo) && copre(*nucleo, s)) return *nucleo;
+  return migliore(s);
+}
+
 std::int32_t serie_con(Nucleo nucleo, const Vettori& v, const Avanzamento& avanza,
                        std::int32_t passi_tra_riporti) {
   switch (nucleo) {

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "cerchiometro/decimale.h"
 
@@ -41,6 +43,16 @@ enum class Nucleo : std::uint8_t {
 
 // Whether the kernel's exact reciprocals cover every divisor of s elements.
 [[nodiscard]] bool copre(Nucleo nucleo, std::size_t s);
+
+// The kernel a benchmark may ask for by name: "portable", "avx2" or
+// "avx512"; nothing for any other name.
+[[nodiscard]] std::optional<Nucleo> nucleo_chiamato(std::string_view nome);
+
+// The kernel for s elements: the one `richiesta` names (nullptr or empty for
+// none) when this CPU runs it and it covers s, and otherwise migliore(s).
+// fa_pi passes the environment variable QF_PI_KERNEL here, so that a
+// benchmark can compare the kernels of one machine on the whole program.
+[[nodiscard]] Nucleo scelto(std::size_t s, const char* richiesta);
 
 // Asks the AVX2 or AVX-512 kernel for its own interval between two settlings
 // of its per-element sums: the largest one that cannot overflow (see
