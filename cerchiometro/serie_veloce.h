@@ -26,10 +26,13 @@
 namespace decimale::veloce {
 
 enum class Nucleo : std::uint8_t {
-  riferimento,  // the fourteen steps on six vectors
-  portabile,    // 64-bit integers, two elements a limb; any CPU
-  avx2,         // four terms a vector with AVX2 and FMA doubles
-  avx512,       // eight terms a vector with AVX-512 IFMA 52-bit multiplies
+  riferimento,      // the fourteen steps on six vectors
+  portabile,        // 64-bit integers, two elements a limb; any CPU
+  avx2,             // four terms a vector with AVX2 and FMA doubles
+  avx512,           // eight terms a vector with AVX-512 IFMA 52-bit multiplies, on
+                    // binary digits (see potenza_binaria.h) where their
+                    // reciprocals are exact, otherwise as avx512_decimale
+  avx512_decimale,  // the same on five-digit elements, for any size
 };
 
 // The kernel's name, as the tests and benchmarks show it.
@@ -44,8 +47,8 @@ enum class Nucleo : std::uint8_t {
 // Whether the kernel's exact reciprocals cover every divisor of s elements.
 [[nodiscard]] bool copre(Nucleo nucleo, std::size_t s);
 
-// The kernel a benchmark may ask for by name: "portable", "avx2" or
-// "avx512"; nothing for any other name.
+// The kernel a benchmark may ask for by name: "portable", "avx2", "avx512"
+// or "avx512-decimal"; nothing for any other name.
 [[nodiscard]] std::optional<Nucleo> nucleo_chiamato(std::string_view nome);
 
 // The kernel for s elements: the one `richiesta` names (nullptr or empty for
@@ -78,5 +81,6 @@ std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
                         std::int32_t passi_tra_riporti);
 std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
                           std::int32_t passi_tra_riporti);
+std::int32_t serie_avx512_binaria(const Vettori& v, const Avanzamento& avanza);
 
 }  // namespace decimale::veloce

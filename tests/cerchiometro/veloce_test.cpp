@@ -100,7 +100,8 @@ TEST_P(Kernel, MatchesTheReferenceWhenItsSumsAreSettledOften) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Veloce, Kernel,
-                         testing::Values(Nucleo::portabile, Nucleo::avx2, Nucleo::avx512),
+                         testing::Values(Nucleo::portabile, Nucleo::avx2, Nucleo::avx512,
+                                         Nucleo::avx512_decimale),
                          [](const testing::TestParamInfo<Nucleo>& info) {
                            return std::string(decimale::veloce::nome(info.param));
                          });
@@ -115,7 +116,7 @@ TEST(Kernels, AgreeWithEachOtherAtTenThousand) {
   EXPECT_EQ(decimale::stri(std::span(portable.pi).first(10)),
             "31415926535897932384626433832795028841971693993751");
   int compared = 0;
-  for (const Nucleo wide_kernel : {Nucleo::avx2, Nucleo::avx512}) {
+  for (const Nucleo wide_kernel : {Nucleo::avx2, Nucleo::avx512, Nucleo::avx512_decimale}) {
     if (!decimale::veloce::disponibile(wide_kernel)) continue;
     const SeriesRun wide = run_kernel(wide_kernel, s);
     EXPECT_EQ(wide.pi, portable.pi) << decimale::veloce::nome(wide_kernel);

@@ -1,0 +1,133 @@
+// The AVX-512 kernel on binary digits: P_0 once in binary (see
+// potenza_binaria.h), every term reading its digits from it by a shift,
+// eight terms in the eight 64-bit lanes of a vector, kGruppi vectors of
+// terms a pass, a long division a part with 28-bit digits; the sums of the
+// quotients in binary digits, turned into five-digit elements at the end.
+// It works in the six vectors: P_0 in `vpm` (5^(5s-1) first in `vpq`), the
+// sums in `rs1`, the digits in `pi`, and `vp` ends as zero as the
+// reference's does.
+// Only the functions that use the vector instructions are built for
+// AVX-512F, IFMA and VBMI2, through their target attributes; the kernel runs
+// only after disponibile(Nucleo::avx512) said yes.
+#include <immintrin.h>
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "cerchiometro/in_decimale.h"
+#include "cerchiometro/pila_allineata.h"
+#include "cerchiometro/potenza_binaria.h"
+#include "cerchiometro/serie_comune.h"
+#include "cerchiometro/serie_veloce.h"
+
+namespace decimale::veloce {
+namespace {
+
+constexpr int kLane = 8;
+// Two vectors of terms a pass: with more the chains no longer fit in the
+// registers.
+constexpr int kGruppi = 2;
+constexpr int kTermini = kLane * kGruppi;
+constexpr std::int64_t kMascheraCifra = (std::int64_t{1} << kBitCifra) - 1;
+
+// The division chain of one vector of terms, for one of the four parts.
+struct Catena {
+  __m512i m, shift, minus_d;
+  __m512i r;
+};
+
+// Terms j0 to j0 + 15 added into the sums, digit k of every term from the
+// first digit any of them has that is not zero. Term j's digit k is bits
+// altezza - 28 (k+1) + 4j up of P_0: one 64-bit window a vector, each lane
+// shifted 4 bits more than the one before.
+__attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) void passata(
+    const PotenzaBinaria& p, std::span<std::int32_t> somme, std::int64_t j0) {
+  std::array<std::array<Catena, 4>, kGruppi> catene{};
+  for (int g = 0; g < kGruppi; ++g)
+    for (int t = 0; t < 4; ++t) {
+      alignas(64) std::array<std::uint64_t, kLane> m, shift, minus_d;
+      for (int l = 0; l < kLane; ++l) {
+        const Reciproco rec =
+            reciproco(divisore(j0 + kLane * g + l, t), std::uint64_t{1} << kBitCifra, 52);
+        m[l] = rec.m;
+        shift[l] = rec.shift;
+        minus_d[l] = rec.minus_d;
+      }
+      catene[g][t] = {_mm512_load_si512(m.data()), _mm512_load_si512(shift.data()),
+                      _mm512_load_si512(minus_d.data()), _mm512_setzero_si512()};
+    }
+  // Lane l's digit at the top of the lane: the window shifted left by
+  // 36 - 4l - (the window's offset within its first byte).
+  const __m512i verso_alto = _mm512_set_epi64(8, 12, 16, 20, 24, 28, 32, 36);
+  const std::int64_t primo = (p.altezza - p.bit + 4 * j0) / kBitCifra;
+  for (std::int64_t k = primo; k < p.cifre; ++k) {
+    __m512i delta = _mm512_setzero_si512();
+#pragma GCC unroll 2
+    for (int g = 0; g < kGruppi; ++g) {
+      const std::int64_t da = p.altezza - kBitCifra * (k + 1) + 4 * (j0 + kLane * g);
+      const auto window = static_cast<std::int64_t>(finestra(p, da - da % 8));
+      const __m512i alto = _mm512_sllv_epi64(
+          _mm512_set1_epi64(window), _mm512_sub_epi64(verso_alto, _mm512_set1_epi64(da % 8)));
+#pragma GCC unroll 4
+      for (int t = 0; t < 4; ++t) {
+        Catena& c = catene[g][t];
+        // (r << 28) | digit; the remainder's junk above bit 52 moves out.
+        const __m512i num = _mm512_shldi_epi64(c.r, alto, kBitCifra);
+        const __m512i q =
+            _mm512_srlv_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), num, c.m), c.shift);
+        c.r = _mm512_madd52lo_epu64(num, q, c.minus_d);
+        delta = t == 0 ? _mm512_add_epi64(delta, q) : _mm512_sub_epi64(delta, q);
+      }
+    }
+    // Below 64 * 2^28 either way: a digit here and a carry into the digit
+    // before, which the next pass settles in its turn (the first digit's
+    // carry is dropped: the sums stay below 2^altezza).
+    const std::int64_t sum = somme[k] + _mm512_reduce_add_epi64(delta);
+    somme[k] = static_cast<std::int32_t>(sum & kMascheraCifra);
+    if (k > 0) somme[k - 1] += static_cast<std::int32_t>(sum >> kBitCifra);
+  }
+}
+
+[[gnu::noinline]] __attribute__((target("avx512f,avx512ifma,avx512vbmi2")))
+std::optional<std::int32_t>
+serie(const Vettori& v, const Avanzamento& avanza, Disallineata disallineata) {
+  if (disallineata == Disallineata::rifiuta && !pila_allineata(64)) return std::nullopt;
+  const auto s = static_cast<std::int32_t>(v.pi.size());
+  const PotenzaBinaria p = potenza_binaria(v.pi.size(), v.vpq, v.vpm);
+  const std::span<std::int32_t> somme = v.rs1.first(static_cast<std::size_t>(p.cifre));
+
+  // The first term's first part is P_0 itself (its divisor 1 gets a zero
+  // reciprocal).
+  for (std::int64_t k = 0; k < p.cifre; ++k)
+    somme[k] =
+        static_cast<std::int32_t>(finestra(p, p.altezza - kBitCifra * (k + 1)) & kMascheraCifra);
+  // P_j is not zero while 4j is below P_0's bit count.
+  const std::int64_t termini = (p.bit + 3) / 4;
+  for (std::int64_t j0 = 0; j0 < termini; j0 += kTermini) {
+    righe_blocco(j0, std::min<std::int64_t>(kTermini, termini - j0), s, avanza);
+    passata(p, somme, j0);
+  }
+  std::int64_t carry = 0;
+  for (std::int64_t k = p.cifre; k-- > 0;) {
+    const std::int64_t sum = somme[k] + carry;
+    somme[k] = static_cast<std::int32_t>(sum & kMascheraCifra);
+    carry = sum >> kBitCifra;
+  }
+  in_decimale_avx512(somme, v.pi);
+  std::ranges::fill(v.vp, 0);
+  return static_cast<std::int32_t>(termini);
+}
+
+}  // namespace
+
+std::int32_t serie_avx512_binaria(const Vettori& v, const Avanzamento& avanza) {
+  return con_pila_allineata<64>(
+      [&](Disallineata disallineata) { return serie(v, avanza, disallineata); });
+}
+
+}  // namespace decimale::veloce
