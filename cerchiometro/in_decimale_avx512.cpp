@@ -9,6 +9,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#include <algorithm>
 #include <array>
 
 #include "cerchiometro/decimale.h"
@@ -46,6 +47,11 @@ __attribute__((target("avx512f,avx512ifma"))) void in_decimale_avx512(
   std::int64_t lo = 0;  // the number's first non-zero digit
   for (std::int64_t fatte = 0; fatte < s; fatte += kInVolo) {
     while (lo < n && cifre[lo] == 0) ++lo;
+    if (lo == n) {
+      // What is left is zero, and so are the elements still to come.
+      std::fill_n(elementi.begin(), s - fatte, 0);
+      return;
+    }
     // Division p of this block (lane p % 8 of vector p / 8) works on digit
     // t - p at step t, taking the digit the division before it gave at step
     // t - 1 (the first takes the number's own digit).
