@@ -11,29 +11,35 @@
 namespace decimale::veloce {
 namespace {
 
-// 5^13, the largest power of five below 2^31: a 32-bit word times it plus a
-// carry stays within 64 bits.
-constexpr std::uint64_t kCinqueAllaTredici = 1220703125;
+// 5^27, the largest power of five below 2^63.
+constexpr std::uint64_t kCinqueAllaVentisette = 7450580596923828125u;
 
-// 5^n into the low words of `w` (little-endian); returns the words used.
+// 5^n into the low words of `w` (little-endian 32-bit words, taken two at a
+// time as one 64-bit word); returns the 32-bit words used.
 std::size_t potenza_di_cinque(std::int64_t n, std::span<std::uint32_t> w) {
-  w[0] = 1;
-  std::size_t used = 1;
-  for (; n > 0; n -= 13) {
-    std::uint64_t factor = kCinqueAllaTredici;
-    if (n < 13) {
+  const auto get = [&w](std::size_t i) { return w[2 * i] | std::uint64_t{w[2 * i + 1]} << 32; };
+  const auto put = [&w](std::size_t i, std::uint64_t x) {
+    w[2 * i] = static_cast<std::uint32_t>(x);
+    w[2 * i + 1] = static_cast<std::uint32_t>(x >> 32);
+  };
+  put(0, 1);
+  std::size_t used = 1;  // 64-bit words
+  for (; n > 0; n -= 27) {
+    std::uint64_t factor = kCinqueAllaVentisette;
+    if (n < 27) {
       factor = 1;
       for (std::int64_t i = 0; i < n; ++i) factor *= 5;
     }
     std::uint64_t carry = 0;
     for (std::size_t i = 0; i < used; ++i) {
-      const std::uint64_t t = w[i] * factor + carry;
-      w[i] = static_cast<std::uint32_t>(t);
-      carry = t >> 32;
+      const ProdottoLargo t = prodotto_largo(get(i), factor);
+      const std::uint64_t low = t.basso + carry;
+      carry = t.alto + (low < carry ? 1 : 0);
+      put(i, low);
     }
-    if (carry != 0) w[used++] = static_cast<std::uint32_t>(carry);
+    if (carry != 0) put(used++, carry);
   }
-  return used;
+  return w[2 * used - 1] != 0 ? 2 * used : 2 * used - 1;
 }
 
 }  // namespace
