@@ -92,7 +92,8 @@ TEST(Cerchiometro, ConsoleBranchPrintsTheDigitsOfPi) {
 TEST(Cerchiometro, EveryKernelNamedInQfPiKernelGivesTheSameTranscript) {
   // Names of kernels this CPU may lack, and names that are not kernels: the
   // program runs a kernel it has, and the user sees the same bytes.
-  const char* names[] = {"portable", "avx2", "avx512", "", "riferimento", "AVX2", "nessuno"};
+  const char* names[] = {"portable", "avx2",        "avx512", "avx512-decimal",
+                         "",         "riferimento", "AVX2",   "nessuno"};
   const std::string expected = dialogue() + size_message(2075) + line(" Attendere....") +
                                progress(2075, 89, 8549, 90) + line(" pi") + digit_lines(207);
   for (const char* name : names) {
