@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "cerchiometro/in_decimale.h"
@@ -41,13 +42,55 @@ struct Catena {
   __m512i r;
 };
 
-// Terms j0 to j0 + 15 added into the sums, digit k of every term from the
-// first digit any of them has that is not zero. Term j's digit k is bits
-// altezza - 28 (k+1) + 4j up of P_0: one 64-bit window a vector, each lane
-// shifted 4 bits more than the one before.
+using Catene = std::array<std::array<Catena, 4>, kGruppi>;
+
+// Digit k of the pass's terms, each part's quotient digit added or taken
+// away, lane by lane. Term j's digit k is bits altezza - 28 (k+1) + 4j up of
+// P_0: one 64-bit window a vector (the second vector's 32 bits, 4 bytes,
+// above the first's), each lane shifted 4 bits more than the one before.
+[[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) inline __m512i
+cifra_dei_termini(const PotenzaBinaria& p, Catene& catene, std::int64_t j0, std::int64_t k) {
+  const std::int64_t da = p.altezza - kBitCifra * (k + 1) + 4 * j0;  // not below 0
+  // Lane l's digit to the top of the lane: the window shifted left by
+  // 36 - 4l - (the digit's offset within its first byte).
+  const __m512i verso_alto =
+      _mm512_sub_epi64(_mm512_set_epi64(8, 12, 16, 20, 24, 28, 32, 36), _mm512_set1_epi64(da & 7));
+  __m512i delta = _mm512_setzero_si512();
+#pragma GCC unroll 2
+  for (int g = 0; g < kGruppi; ++g) {
+    std::uint64_t window = 0;
+    std::memcpy(&window, p.ottetti.data() + (da >> 3) + 4 * g, sizeof window);
+    const __m512i alto =
+        _mm512_sllv_epi64(_mm512_set1_epi64(static_cast<std::int64_t>(window)), verso_alto);
+#pragma GCC unroll 4
+    for (int t = 0; t < 4; ++t) {
+      Catena& c = catene[g][t];
+      // (r << 28) | digit; the remainder's junk above bit 52 moves out.
+      const __m512i num = _mm512_shldi_epi64(c.r, alto, kBitCifra);
+      const __m512i q =
+          _mm512_srlv_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), num, c.m), c.shift);
+      c.r = _mm512_madd52lo_epu64(num, q, c.minus_d);
+      delta = t == 0 ? _mm512_add_epi64(delta, q) : _mm512_sub_epi64(delta, q);
+    }
+  }
+  return delta;
+}
+
+// Adds `delta` (below 64 * 2^28 either way) to sum k: a digit there and a
+// carry into the digit before, which a later digit or pass settles in its
+// turn (the first digit's carry is dropped: the sums stay below 2^altezza).
+inline void aggiungi(std::span<std::int32_t> somme, std::int64_t k, std::int64_t delta) {
+  const std::int64_t sum = somme[k] + delta;
+  somme[k] = static_cast<std::int32_t>(sum & kMascheraCifra);
+  if (k > 0) somme[k - 1] += static_cast<std::int32_t>(sum >> kBitCifra);
+}
+
+// Terms j0 to j0 + 15 added into the sums, from the first digit any of them
+// has that is not zero, two digits a round so that one horizontal sum serves
+// both.
 __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) void passata(
     const PotenzaBinaria& p, std::span<std::int32_t> somme, std::int64_t j0) {
-  std::array<std::array<Catena, 4>, kGruppi> catene{};
+  Catene catene{};
   for (int g = 0; g < kGruppi; ++g)
     for (int t = 0; t < 4; ++t) {
       alignas(64) std::array<std::uint64_t, kLane> m, shift, minus_d;
@@ -61,36 +104,21 @@ __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) void passata(
       catene[g][t] = {_mm512_load_si512(m.data()), _mm512_load_si512(shift.data()),
                       _mm512_load_si512(minus_d.data()), _mm512_setzero_si512()};
     }
-  // Lane l's digit at the top of the lane: the window shifted left by
-  // 36 - 4l - (the window's offset within its first byte).
-  const __m512i verso_alto = _mm512_set_epi64(8, 12, 16, 20, 24, 28, 32, 36);
-  const std::int64_t primo = (p.altezza - p.bit + 4 * j0) / kBitCifra;
-  for (std::int64_t k = primo; k < p.cifre; ++k) {
-    __m512i delta = _mm512_setzero_si512();
-#pragma GCC unroll 2
-    for (int g = 0; g < kGruppi; ++g) {
-      const std::int64_t da = p.altezza - kBitCifra * (k + 1) + 4 * (j0 + kLane * g);
-      const auto window = static_cast<std::int64_t>(finestra(p, da - da % 8));
-      const __m512i alto = _mm512_sllv_epi64(
-          _mm512_set1_epi64(window), _mm512_sub_epi64(verso_alto, _mm512_set1_epi64(da % 8)));
-#pragma GCC unroll 4
-      for (int t = 0; t < 4; ++t) {
-        Catena& c = catene[g][t];
-        // (r << 28) | digit; the remainder's junk above bit 52 moves out.
-        const __m512i num = _mm512_shldi_epi64(c.r, alto, kBitCifra);
-        const __m512i q =
-            _mm512_srlv_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), num, c.m), c.shift);
-        c.r = _mm512_madd52lo_epu64(num, q, c.minus_d);
-        delta = t == 0 ? _mm512_add_epi64(delta, q) : _mm512_sub_epi64(delta, q);
-      }
-    }
-    // Below 64 * 2^28 either way: a digit here and a carry into the digit
-    // before, which the next pass settles in its turn (the first digit's
-    // carry is dropped: the sums stay below 2^altezza).
-    const std::int64_t sum = somme[k] + _mm512_reduce_add_epi64(delta);
-    somme[k] = static_cast<std::int32_t>(sum & kMascheraCifra);
-    if (k > 0) somme[k - 1] += static_cast<std::int32_t>(sum >> kBitCifra);
+  std::int64_t k = (p.altezza - p.bit + 4 * j0) / kBitCifra;
+  for (; k + 1 < p.cifre; k += 2) {
+    const __m512i primo = cifra_dei_termini(p, catene, j0, k);
+    const __m512i secondo = cifra_dei_termini(p, catene, j0, k + 1);
+    // Even lanes add up the first digit's, odd lanes the second's.
+    const __m512i pari = _mm512_add_epi64(_mm512_unpacklo_epi64(primo, secondo),
+                                          _mm512_unpackhi_epi64(primo, secondo));
+    const __m256i quattro =
+        _mm256_add_epi64(_mm512_castsi512_si256(pari), _mm512_extracti64x4_epi64(pari, 1));
+    const __m128i due =
+        _mm_add_epi64(_mm256_castsi256_si128(quattro), _mm256_extracti128_si256(quattro, 1));
+    aggiungi(somme, k, _mm_cvtsi128_si64(due));
+    aggiungi(somme, k + 1, _mm_extract_epi64(due, 1));
   }
+  if (k < p.cifre) aggiungi(somme, k, _mm512_reduce_add_epi64(cifra_dei_termini(p, catene, j0, k)));
 }
 
 [[gnu::noinline]] __attribute__((target("avx512f,avx512ifma,avx512vbmi2")))
