@@ -30,9 +30,11 @@ namespace decimale::veloce {
 namespace {
 
 constexpr int kLane = 8;
-// Two vectors of terms a pass: with more the chains no longer fit in the
-// registers.
-constexpr int kGruppi = 2;
+// Three vectors of terms a pass: a tenth faster than two at count 10000; four no
+// longer fit in the registers. Each vector reads its window 4 bytes above the
+// one before, within P_0's margin.
+constexpr int kGruppi = 3;
+static_assert(4 * (kGruppi - 1) + 8 <= static_cast<int>(kMargineOttetti));
 constexpr int kTermini = kLane * kGruppi;
 constexpr std::int64_t kMascheraCifra = (std::int64_t{1} << kBitCifra) - 1;
 
@@ -46,8 +48,8 @@ using Catene = std::array<std::array<Catena, 4>, kGruppi>;
 
 // Digit k of the pass's terms, each part's quotient digit added or taken
 // away, lane by lane. Term j's digit k is bits altezza - 28 (k+1) + 4j up of
-// P_0: one 64-bit window a vector (the second vector's 32 bits, 4 bytes,
-// above the first's), each lane shifted 4 bits more than the one before.
+// P_0: one 64-bit window a vector (each 32 bits, 4 bytes, above the one
+// before), each lane shifted 4 bits more than the one before.
 [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) inline __m512i
 cifra_dei_termini(const PotenzaBinaria& p, Catene& catene, std::int64_t j0, std::int64_t k) {
   const std::int64_t da = p.altezza - kBitCifra * (k + 1) + 4 * j0;  // not below 0
@@ -56,7 +58,7 @@ cifra_dei_termini(const PotenzaBinaria& p, Catene& catene, std::int64_t j0, std:
   const __m512i verso_alto =
       _mm512_sub_epi64(_mm512_set_epi64(8, 12, 16, 20, 24, 28, 32, 36), _mm512_set1_epi64(da & 7));
   __m512i delta = _mm512_setzero_si512();
-#pragma GCC unroll 2
+#pragma GCC unroll 3
   for (int g = 0; g < kGruppi; ++g) {
     std::uint64_t window = 0;
     std::memcpy(&window, p.ottetti.data() + (da >> 3) + 4 * g, sizeof window);
@@ -85,7 +87,7 @@ inline void aggiungi(std::span<std::int32_t> somme, std::int64_t k, std::int64_t
   if (k > 0) somme[k - 1] += static_cast<std::int32_t>(sum >> kBitCifra);
 }
 
-// Terms j0 to j0 + 15 added into the sums, from the first digit any of them
+// Terms j0 to j0 + kTermini - 1 added into the sums, from the first digit any of them
 // has that is not zero, two digits a round so that one horizontal sum serves
 // both.
 __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) void passata(
