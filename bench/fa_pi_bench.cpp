@@ -79,7 +79,8 @@ std::string benchmark_name(Nucleo nucleo, std::int32_t count) {
 
 int main(int argc, char** argv) {
   const std::int32_t counts[] = {2000, 10000, 30000};
-  const Nucleo kernels[] = {Nucleo::riferimento, Nucleo::portabile, Nucleo::avx2, Nucleo::avx512};
+  const Nucleo kernels[] = {Nucleo::riferimento, Nucleo::portabile, Nucleo::avx2, Nucleo::avx512,
+                            Nucleo::avx512_decimale};
   for (const std::int32_t count : counts) {
     for (const Nucleo nucleo : kernels) {
       if (!decimale::veloce::disponibile(nucleo)) continue;
@@ -109,9 +110,10 @@ int main(int argc, char** argv) {
     }
   };
   ratios("Speed-up over the reference (median reference time / median kernel time):",
-         Nucleo::riferimento, {Nucleo::portabile, Nucleo::avx2, Nucleo::avx512});
+         Nucleo::riferimento,
+         {Nucleo::portabile, Nucleo::avx2, Nucleo::avx512, Nucleo::avx512_decimale});
   ratios("Speed-up over the portable kernel (median portable time / median kernel time):",
-         Nucleo::portabile, {Nucleo::avx2, Nucleo::avx512});
+         Nucleo::portabile, {Nucleo::avx2, Nucleo::avx512, Nucleo::avx512_decimale});
   std::printf(
       "Kernel fa_pi picks on this CPU for count 10000: %s\n",
       nome(decimale::veloce::migliore(static_cast<std::size_t>(decimale::elementi_per(10000)))));

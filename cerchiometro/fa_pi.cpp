@@ -2,6 +2,7 @@
 // summed term by term until the power term 4 * 16^-j is zero at the vectors'
 // last place.
 #include <algorithm>
+#include <cstdlib>
 
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/serie_veloce.h"
@@ -49,8 +50,10 @@ void fa_pi() {
   const Avanzamento riga = [](std::int32_t j, std::int32_t s) {
     support::write_list(at(27), j, s);
   };
-  // Every kernel works inside the six vectors and allocates nothing.
-  (void)veloce::serie_con(veloce::migliore(pi.size()),
+  // Every kernel works inside the six vectors and allocates nothing. The
+  // CPU's fastest kernel runs, unless QF_PI_KERNEL (QF_ marks the project's
+  // own settings for builds and benchmarks) names another one it can run.
+  (void)veloce::serie_con(veloce::scelto(pi.size(), std::getenv("QF_PI_KERNEL")),
                           {pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()},
                           riga);
 }

@@ -12,6 +12,8 @@
 // returns at once, before touching anything; con_pila_allineata
 // then calls it again below 16 more bytes of stack, until the frame lands
 // aligned. Were no offset to help, the last call runs the kernel as it lands.
+// The build turns this on (QF_ALIGN_KERNEL_STACK) only for Windows; elsewhere
+// con_pila_allineata calls the kernel once, as it lands.
 #pragma once
 
 #include <cstddef>
@@ -55,11 +57,15 @@ template <class Nucleo>
 // when it refused a frame that is not aligned to `kAllineamento` bytes.
 template <std::size_t kAllineamento, class Nucleo>
 std::int32_t con_pila_allineata(const Nucleo& nucleo) {
+#if !defined(QF_ALIGN_KERNEL_STACK)
+  return *nucleo(Disallineata::accetta);
+#else
   for (std::size_t spazio = 0; spazio < kAllineamento; spazio += 16)
     if (const std::optional<std::int32_t> termini =
             dettaglio::sotto(spazio, Disallineata::rifiuta, nucleo))
       return *termini;
   return *dettaglio::sotto(0, Disallineata::accetta, nucleo);
+#endif
 }
 
 }  // namespace decimale::veloce

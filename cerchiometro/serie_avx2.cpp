@@ -86,11 +86,133 @@ struct Termini {
   __m256d x[kTratti][kGruppi];
 };
 
-// The sum of the four lanes: integers whose total is within what a pass may
-// add to a sum (see Passate).
-__attribute__((target("avx2,fma"))) std::int32_t somma_corsie(__m256d x) {
+// The sum of the four lanes: integers whose total lies below 2^53.
+__attribute__((target("avx2,fma"))) std::int64_t somma_corsie(__m256d x) {
   const __m128d half = _mm_add_pd(_mm256_castpd256_pd128(x), _mm256_extractf128_pd(x, 1));
-  return _mm_cvtsd_si32(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
+  return _mm_cvtsd_si64(_mm_add_sd(half, _mm_unpackhi_pd(half, half)));
+}
+
+// One pass over the elements from lo: four divisions a term, one per part,
+// or with kCoppie two, one per pair of parts (see Coppia).
+template <bool kCoppie>
+__attribute__((target("avx2,fma"))) void passata(std::span<std::int32_t> pi,
+                                                 std::span<std::int32_t> p, std::size_t lo,
+                                                 std::int64_t j0) {
+  constexpr int kCatene = kCoppie ? 2 : 4;  // division chains a vector of terms
+  const std::size_t s = pi.size();
+  const __m256d radix = _mm256_set1_pd(base);
+  Divisori divisori;
+  alignas(32) double fattori[kTratti][kGruppi][2][kLane];
+  for (int h = 0; h < kTratti; ++h)
+    for (int g = 0; g < kGruppi; ++g)
+      for (int t = 0; t < kCatene; ++t)
+        for (int l = 0; l < kLane; ++l) {
+          const std::int64_t j = j0 + kTerminiTratto * h + kLane * g + l;
+          std::uint64_t d = 0;
+          if constexpr (kCoppie) {
+            const Coppia pair = coppia(j, t);
+            d = pair.multiplo;
+            fattori[h][g][t][l] = static_cast<double>(pair.fattore);
+          } else {
+            d = divisore(j, t);
+          }
+          const ReciprocoDoppio rec = reciproco_doppio(d);
+          divisori.inv[h][g][t][l] = rec.inv;
+          divisori.d[h][g][t][l] = rec.d;
+        }
+  // The running remainders of the division chains, of the power-term
+  // chains, and of each stretch's chain to the next one's first power term.
+  __m256d r[kTratti][kGruppi][kCatene];
+  __m256d r_potenze[kTratti][kGruppi];
+  std::uint64_t r_tratti[kTratti];
+  for (int h = 0; h < kTratti; ++h) {
+    r_tratti[h] = 0;
+    for (int g = 0; g < kGruppi; ++g) {
+      r_potenze[h][g] = _mm256_setzero_pd();
+      for (int t = 0; t < kCatene; ++t) r[h][g][t] = _mm256_setzero_pd();
+    }
+  }
+  constexpr std::uint64_t kMascheraResto = (std::uint64_t{1} << (4 * kTerminiTratto)) - 1;
+
+  // The pass's power terms at element i, P_j0 / 16^k for k from 0 to
+  // kTermini - 1, and P_(j0 + kTermini), which replaces P_j0 in `vp`. The
+  // loop forms them one element ahead of the divisions that use them, so
+  // that the two kinds of chains overlap.
+  const auto potenze_di = [&](std::size_t i) __attribute__((target("avx2,fma"))) {
+    Termini xs;
+    std::uint64_t x = static_cast<std::uint64_t>(p[i]);
+    for (int h = 0; h < kTratti; ++h) {
+      const __m256d first = _mm256_set1_pd(static_cast<double>(static_cast<std::int32_t>(x)));
+      for (int g = 0; g < kGruppi; ++g) {
+        const __m256d n = _mm256_fmadd_pd(r_potenze[h][g], radix, first);
+        xs.x[h][g] = _mm256_floor_pd(_mm256_mul_pd(n, _mm256_load_pd(kPotenze.scala[g])));
+        r_potenze[h][g] = _mm256_fnmadd_pd(xs.x[h][g], _mm256_load_pd(kPotenze.passo[g]), n);
+      }
+      const std::uint64_t n = r_tratti[h] * base + x;
+      x = n >> (4 * kTerminiTratto);
+      r_tratti[h] = n & kMascheraResto;
+    }
+    p[i] = static_cast<std::int32_t>(x);
+    return xs;
+  };
+  // The pass's terms at one element, given their power terms there: the
+  // first parts' quotients less the three others' (or the pairs' quotients
+  // times their factors), summed over the lanes.
+  const auto dividi = [&](const Termini& xs) __attribute__((target("avx2,fma"))) {
+    __m256d delta = _mm256_setzero_pd();
+    __m256d taken = _mm256_setzero_pd();
+    for (int h = 0; h < kTratti; ++h)
+      for (int g = 0; g < kGruppi; ++g) {
+        __m256d q[kCatene];
+        for (int t = 0; t < kCatene; ++t) {
+          const __m256d num = _mm256_fmadd_pd(r[h][g][t], radix, xs.x[h][g]);
+          q[t] = _mm256_floor_pd(_mm256_mul_pd(num, _mm256_load_pd(divisori.inv[h][g][t])));
+          r[h][g][t] = _mm256_fnmadd_pd(q[t], _mm256_load_pd(divisori.d[h][g][t]), num);
+        }
+        if constexpr (kCoppie) {
+          // Quotients times factors: integers below 2^53, exact.
+          delta = _mm256_fmadd_pd(q[0], _mm256_load_pd(fattori[h][g][0]), delta);
+          taken = _mm256_fmadd_pd(q[1], _mm256_load_pd(fattori[h][g][1]), taken);
+        } else {
+          delta = _mm256_add_pd(
+              delta, _mm256_sub_pd(_mm256_sub_pd(q[0], q[1]), _mm256_add_pd(q[2], q[3])));
+        }
+      }
+    return somma_corsie(_mm256_sub_pd(delta, taken));
+  };
+
+  Termini xs = potenze_di(lo);
+  for (std::size_t i = lo; i < s; ++i) {
+    const Termini here = xs;
+    if (i + 1 < s) xs = potenze_di(i + 1);
+    const std::int64_t delta = dividi(here);
+    if constexpr (kCoppie) {
+      // A digit here and a carry into the element before (dropped before
+      // element 1, as every sum drops it).
+      const Ripartito split = ripartisci(delta, base);
+      pi[i] += static_cast<std::int32_t>(split.cifra);
+      if (i > 0) pi[i - 1] += static_cast<std::int32_t>(split.riporto);
+    } else {
+      pi[i] += static_cast<std::int32_t>(delta);
+    }
+  }
+
+  if constexpr (kCoppie) {
+    // The corrections from the final remainders, into the last two elements.
+    std::int64_t correzione = 0;
+    for (int h = 0; h < kTratti; ++h)
+      for (int g = 0; g < kGruppi; ++g)
+        for (int t = 0; t < kCatene; ++t) {
+          alignas(32) double resti[kLane];
+          _mm256_store_pd(resti, r[h][g][t]);
+          for (int l = 0; l < kLane; ++l)
+            correzione += coppia(j0 + kTerminiTratto * h + kLane * g + l, t)
+                              .correzione(static_cast<std::uint64_t>(resti[l]));
+        }
+    const Ripartito split = ripartisci(correzione, base);
+    pi[s - 1] += static_cast<std::int32_t>(split.cifra);
+    if (s > 1) pi[s - 2] += static_cast<std::int32_t>(split.riporto);
+  }
 }
 
 // Nothing when the frame is not aligned and `disallineata` refuses it (see
@@ -101,8 +223,6 @@ __attribute__((target("avx2,fma"))) std::int32_t somma_corsie(__m256d x) {
   if (disallineata == Disallineata::rifiuta && !pila_allineata(32)) return std::nullopt;
   const std::span<std::int32_t> pi = v.pi;
   const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
-  const std::size_t s = pi.size();
-  const __m256d radix = _mm256_set1_pd(base);
 
   // P_0 = 4: 40000 in element 1. The first term's part P_0 / 1 is summed
   // like every other part: its reciprocal is exactly 1.
@@ -112,77 +232,11 @@ __attribute__((target("avx2,fma"))) std::int32_t somma_corsie(__m256d x) {
 
   Passate passate(v, kTermini, passi_tra_riporti);
   while (passate.inizia(avanza)) {
-    const std::int64_t j0 = passate.j0();
-    const std::size_t lo = passate.lo();
-    Divisori divisori;
-    for (int h = 0; h < kTratti; ++h)
-      for (int g = 0; g < kGruppi; ++g)
-        for (int t = 0; t < 4; ++t)
-          for (int l = 0; l < kLane; ++l) {
-            const ReciprocoDoppio rec =
-                reciproco_doppio(divisore(j0 + kTerminiTratto * h + kLane * g + l, t));
-            divisori.inv[h][g][t][l] = rec.inv;
-            divisori.d[h][g][t][l] = rec.d;
-          }
-    // The running remainders of the division chains, of the power-term
-    // chains, and of each stretch's chain to the next one's first power term.
-    __m256d r[kTratti][kGruppi][4];
-    __m256d r_potenze[kTratti][kGruppi];
-    std::uint64_t r_tratti[kTratti];
-    for (int h = 0; h < kTratti; ++h) {
-      r_tratti[h] = 0;
-      for (int g = 0; g < kGruppi; ++g) {
-        r_potenze[h][g] = _mm256_setzero_pd();
-        for (int t = 0; t < 4; ++t) r[h][g][t] = _mm256_setzero_pd();
-      }
-    }
-    constexpr std::uint64_t kMascheraResto = (std::uint64_t{1} << (4 * kTerminiTratto)) - 1;
-
-    // The pass's power terms at element i, P_j0 / 16^k for k from 0 to
-    // kTermini - 1, and P_(j0 + kTermini), which replaces P_j0 in `vp`. The
-    // loop forms them one element ahead of the divisions that use them, so
-    // that the two kinds of chains overlap.
-    const auto potenze_di = [&](std::size_t i) __attribute__((target("avx2,fma"))) {
-      Termini xs;
-      std::uint64_t x = static_cast<std::uint64_t>(p[i]);
-      for (int h = 0; h < kTratti; ++h) {
-        const __m256d first = _mm256_set1_pd(static_cast<double>(static_cast<std::int32_t>(x)));
-        for (int g = 0; g < kGruppi; ++g) {
-          const __m256d n = _mm256_fmadd_pd(r_potenze[h][g], radix, first);
-          xs.x[h][g] = _mm256_floor_pd(_mm256_mul_pd(n, _mm256_load_pd(kPotenze.scala[g])));
-          r_potenze[h][g] = _mm256_fnmadd_pd(xs.x[h][g], _mm256_load_pd(kPotenze.passo[g]), n);
-        }
-        const std::uint64_t n = r_tratti[h] * base + x;
-        x = n >> (4 * kTerminiTratto);
-        r_tratti[h] = n & kMascheraResto;
-      }
-      p[i] = static_cast<std::int32_t>(x);
-      return xs;
-    };
-    // The pass's terms at one element, given their power terms there: the
-    // first parts' quotients less the three others', summed over the lanes.
-    const auto dividi = [&](const Termini& xs) __attribute__((target("avx2,fma"))) {
-      __m256d delta = _mm256_setzero_pd();
-      for (int h = 0; h < kTratti; ++h)
-        for (int g = 0; g < kGruppi; ++g) {
-          __m256d q[4];
-          for (int t = 0; t < 4; ++t) {
-            const __m256d num = _mm256_fmadd_pd(r[h][g][t], radix, xs.x[h][g]);
-            q[t] = _mm256_floor_pd(_mm256_mul_pd(num, _mm256_load_pd(divisori.inv[h][g][t])));
-            r[h][g][t] = _mm256_fnmadd_pd(q[t], _mm256_load_pd(divisori.d[h][g][t]), num);
-          }
-          delta = _mm256_add_pd(
-              delta, _mm256_sub_pd(_mm256_sub_pd(q[0], q[1]), _mm256_add_pd(q[2], q[3])));
-        }
-      return somma_corsie(delta);
-    };
-
-    Termini xs = potenze_di(lo);
-    for (std::size_t i = lo; i < s; ++i) {
-      const Termini here = xs;
-      if (i + 1 < s) xs = potenze_di(i + 1);
-      pi[i] += dividi(here);
-    }
+    const std::int64_t j_last = passate.j0() + kTermini - 1;
+    if (reciproco_doppio_esatto(coppia(j_last, 0).multiplo) && coppie_nei_limiti(j_last, kTermini))
+      passata<true>(pi, p, passate.lo(), passate.j0());
+    else
+      passata<false>(pi, p, passate.lo(), passate.j0());
   }
   return passate.termini_sommati();
 }
@@ -191,9 +245,8 @@ __attribute__((target("avx2,fma"))) std::int32_t somma_corsie(__m256d x) {
 
 std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
                         std::int32_t passi_tra_riporti) {
-  return con_pila_allineata<32>([&](Disallineata disallineata) {
-    return serie(v, avanza, passi_tra_riporti, disallineata);
-  });
+  return con_pila_allineata<32>(
+      [&](Disallineata disallineata) { return serie(v, avanza, passi_tra_riporti, disallineata); });
 }
 
 }  // namespace decimale::veloce

@@ -93,6 +93,11 @@ struct ReciprocoDoppio {
   return divisore_massimo(s) * base <= std::ldexp(1.0, 51);
 }
 
+// Whether reciproco_doppio is exact for every divisor up to d: d * base <= 2^51.
+[[nodiscard]] constexpr bool reciproco_doppio_esatto(std::uint64_t d) {
+  return d <= (std::uint64_t{1} << 51) / base;
+}
+
 // The four divisors of term j: 8j+1, 2(8j+4), 4(8j+5), 4(8j+6).
 [[nodiscard]] constexpr std::uint64_t divisore(std::int64_t j, int parte) {
   const auto k = static_cast<std::uint64_t>(8 * j);
@@ -106,6 +111,57 @@ struct ReciprocoDoppio {
     default:
       return 4 * (k + 6);
   }
+}
+
+// Two parts of term j from one long division. For two divisors a and b of
+// one multiple L = a * alpha = b * beta, and P = Q * L + R with 0 <= R < L:
+//   floor(P / a) = alpha * Q + floor(R / a),  floor(P / b) = beta * Q + floor(R / b).
+// The first part, P/(8j+1), added, and the third, P/(4(8j+5)), taken away,
+// have the common multiple L = 4(8j+1)(8j+5) (8j+1 is odd and 8j+5 - (8j+1)
+// = 4), and together are (24j+19) Q + floor(R/(8j+1)) - floor(R/(4(8j+5))).
+// The second, P/(8(2j+1)), and the fourth, P/(8(4j+3)), both taken away,
+// have L = 8(2j+1)(4j+3) (2j+1 and 4j+3 are coprime), and together are
+// (6j+4) Q + floor(R/(8(2j+1))) + floor(R/(8(4j+3))). A kernel divides P by
+// L element by element as by any divisor, adds each quotient times the
+// factor into the sums, and after the last element adds the correction from
+// the final remainder: exactly the two parts, with half the divisions.
+struct Coppia {
+  std::uint64_t multiplo = 0;  // L
+  std::uint64_t fattore = 0;   // 24j+19, or 6j+4
+  std::uint64_t a = 0, b = 0;  // the two parts' divisors
+  bool sottratta = false;      // both parts are taken away
+
+  // The two parts' sum (with their signs) less (+ or -) fattore * Q, from
+  // the final remainder.
+  [[nodiscard]] constexpr std::int64_t correzione(std::uint64_t resto) const {
+    const auto primo = static_cast<std::int64_t>(resto / a);
+    const auto secondo = static_cast<std::int64_t>(resto / b);
+    return sottratta ? -primo - secondo : primo - secondo;
+  }
+};
+
+// The pair 0 (first and third parts) or 1 (second and fourth) of term j.
+[[nodiscard]] constexpr Coppia coppia(std::int64_t j, int quale) {
+  const auto u = static_cast<std::uint64_t>(j);
+  if (quale == 0)
+    return {4 * (8 * u + 1) * (8 * u + 5), 24 * u + 19, 8 * u + 1, 4 * (8 * u + 5), false};
+  return {8 * (2 * u + 1) * (4 * u + 3), 6 * u + 4, 8 * (2 * u + 1), 8 * (4 * u + 3), true};
+}
+
+// Whether the pairs of terms up to j_last keep the sums of a kernel that
+// sums `termini` terms a pass within what Passate allows a pass: a pair's
+// quotients times their factors, split into a digit added at its element and
+// a carry added at the element before, add at most base + termini (24j+19)
+// to an element, and the final corrections less than 2 base more at the last
+// two elements.
+[[nodiscard]] constexpr bool coppie_nei_limiti(std::int64_t j_last, int termini) {
+  return 2 * std::int64_t{base} + termini * (24 * j_last + 19) <=
+         std::int64_t{3} * termini * (base - 1);
+}
+
+// Whether a reciprocal of `width` bits is exact for every divisor up to d.
+[[nodiscard]] inline bool reciproco_esatto(std::uint64_t d, std::uint64_t radix, int width) {
+  return bit_di(meno_uno(prodotto_largo(d, radix))) <= bit_massimi(width);
 }
 
 // The progress lines of terms j0 .. j0+count-1, each written before the

@@ -17,17 +17,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "cerchiometro/decimale.h"
 
 namespace decimale::veloce {
 
 enum class Nucleo : std::uint8_t {
-  riferimento,  // the fourteen steps on six vectors
-  portabile,    // 64-bit integers, two elements a limb; any CPU
-  avx2,         // four terms a vector with AVX2 and FMA doubles
-  avx512,       // eight terms a vector with AVX-512 IFMA 52-bit multiplies
+  riferimento,      // the fourteen steps on six vectors
+  portabile,        // 64-bit integers, two elements a limb; any CPU
+  avx2,             // four terms a vector with AVX2 and FMA doubles
+  avx512,           // eight terms a vector with AVX-512 IFMA 52-bit multiplies, on
+                    // binary digits (see potenza_binaria.h) where their
+                    // reciprocals are exact, otherwise as avx512_decimale
+  avx512_decimale,  // the same on five-digit elements, for any size
 };
 
 // The kernel's name, as the tests and benchmarks show it.
@@ -41,6 +46,16 @@ enum class Nucleo : std::uint8_t {
 
 // Whether the kernel's exact reciprocals cover every divisor of s elements.
 [[nodiscard]] bool copre(Nucleo nucleo, std::size_t s);
+
+// The kernel a benchmark may ask for by name: "portable", "avx2", "avx512"
+// or "avx512-decimal"; nothing for any other name.
+[[nodiscard]] std::optional<Nucleo> nucleo_chiamato(std::string_view nome);
+
+// The kernel for s elements: the one `richiesta` names (nullptr or empty for
+// none) when this CPU runs it and it covers s, and otherwise migliore(s).
+// fa_pi passes the environment variable QF_PI_KERNEL here, so that a
+// benchmark can compare the kernels of one machine on the whole program.
+[[nodiscard]] Nucleo scelto(std::size_t s, const char* richiesta);
 
 // Asks the AVX2 or AVX-512 kernel for its own interval between two settlings
 // of its per-element sums: the largest one that cannot overflow (see
@@ -66,5 +81,6 @@ std::int32_t serie_avx2(const Vettori& v, const Avanzamento& avanza,
                         std::int32_t passi_tra_riporti);
 std::int32_t serie_avx512(const Vettori& v, const Avanzamento& avanza,
                           std::int32_t passi_tra_riporti);
+std::int32_t serie_avx512_binaria(const Vettori& v, const Avanzamento& avanza);
 
 }  // namespace decimale::veloce

@@ -90,6 +90,24 @@ TEST(Cerchiometro, ConsoleBranchPrintsTheDigitsOfPi) {
   }
 }
 
+TEST(Cerchiometro, EveryKernelNamedInQfPiKernelGivesTheSameTranscript) {
+  // Names of kernels this CPU may lack, and names that are not kernels: the
+  // program runs a kernel it has, and the user sees the same bytes.
+  const char* names[] = {"portable", "avx2",        "avx512", "avx512-decimal",
+                         "",         "riferimento", "AVX2",   "nessuno"};
+  const std::string expected = dialogue() + size_message(2075) + line(" Attendere....") +
+                               progress(2075, 89, 8549, 90) + line(" pi") + digit_lines(207);
+  for (const char* name : names) {
+    e2e::Setup setup;
+    setup.stdin_bytes = "2000\n\n";
+    setup.environment["QF_PI_KERNEL"] = name;
+    const e2e::Outcome out = e2e::run_program("cerchiometro", setup);
+    EXPECT_EQ(out.out, expected) << "QF_PI_KERNEL=" << name;
+    EXPECT_EQ(out.err, "") << "QF_PI_KERNEL=" << name;
+    EXPECT_EQ(out.status, 0) << "QF_PI_KERNEL=" << name;
+  }
+}
+
 std::string page(int digit_line_count) {
   return line("<html><head><title>pi") + line("</title></head><body>") +
          line(" <h2>&pi;</h2><pre>") + digit_lines(digit_line_count) + line("</pre></body></html>");
@@ -188,8 +206,8 @@ TEST(Cerchiometro, APageThatCannotBeCreatedEndsTheRunAtItsOpen) {
   };
   const e2e::Outcome out = e2e::run_program("cerchiometro", setup);
   EXPECT_EQ(out.out, dialogue() + size_message(2075));
-  const std::string err = "At line 205 of file cerchiometro file: \"pi-cifre.htm\"\n" +
-                          kTraceback + "Quernal runtime error: " + e2e::os_text(EISDIR) + "\n";
+  const std::string err = "At line 205 of file cerchiometro file: \"pi-cifre.htm\"\n" + kTraceback +
+                          "Quernal runtime error: " + e2e::os_text(EISDIR) + "\n";
   EXPECT_EQ(e2e::with_platform_text(out.err, err), err);
   EXPECT_EQ(out.status, 2);
 }

@@ -100,7 +100,8 @@ TEST_P(Kernel, MatchesTheReferenceWhenItsSumsAreSettledOften) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Veloce, Kernel,
-                         testing::Values(Nucleo::portabile, Nucleo::avx2, Nucleo::avx512),
+                         testing::Values(Nucleo::portabile, Nucleo::avx2, Nucleo::avx512,
+                                         Nucleo::avx512_decimale),
                          [](const testing::TestParamInfo<Nucleo>& info) {
                            return std::string(decimale::veloce::nome(info.param));
                          });
@@ -115,7 +116,7 @@ TEST(Kernels, AgreeWithEachOtherAtTenThousand) {
   EXPECT_EQ(decimale::stri(std::span(portable.pi).first(10)),
             "31415926535897932384626433832795028841971693993751");
   int compared = 0;
-  for (const Nucleo wide_kernel : {Nucleo::avx2, Nucleo::avx512}) {
+  for (const Nucleo wide_kernel : {Nucleo::avx2, Nucleo::avx512, Nucleo::avx512_decimale}) {
     if (!decimale::veloce::disponibile(wide_kernel)) continue;
     const SeriesRun wide = run_kernel(wide_kernel, s);
     EXPECT_EQ(wide.pi, portable.pi) << decimale::veloce::nome(wide_kernel);
@@ -247,6 +248,81 @@ TEST(Migliore, FallsBackWhereAKernelsReciprocalsStopBeingExact) {
       !decimale::veloce::disponibile(Nucleo::avx512)) {
     EXPECT_EQ(decimale::veloce::migliore(10000000), Nucleo::avx2);
     EXPECT_EQ(decimale::veloce::migliore(170000000), Nucleo::riferimento);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Scelto, ANamedKernelRunsOnlyWhereTheCpuRunsItAndItCoversTheSize) {
+  using decimale::veloce::disponibile;
+  using decimale::veloce::migliore;
+  using decimale::veloce::scelto;
+  const std::size_t s = 10075;
+  const auto if_available = [&](Nucleo nucleo) {
+    return disponibile(nucleo) ? nucleo : migliore(s);
+  };
+  struct Case {
+    const char* why;
+    const char* richiesta;
+    std::size_t elements;
+    Nucleo atteso;
+  };
+  const Case cases[] = {
+      {"no variable", nullptr, s, migliore(s)},
+      {"empty: the CPU's choice", "", s, migliore(s)},
+      {"portable runs everywhere", "portable", s, Nucleo::portabile},
+      {"avx2 where the CPU has it", "avx2", s, if_available(Nucleo::avx2)},
+      {"avx512 where the CPU has it", "avx512", s, if_available(Nucleo::avx512)},
+      {"the kernel's own Italian name is not one of the names", "portabile", s, migliore(s)},
+      {"names are matched whole", "avx", s, migliore(s)},
+      {"case matters", "AVX2", s, migliore(s)},
+      {"the reference cannot be asked for", "riferimento", s, migliore(s)},
+      {"a kernel whose reciprocals do not cover the size", "portable", 10000000,
+       migliore(10000000)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scelto(c.elements, c.richiesta), c.atteso) << c.why;
+}
+
+}  // namespace
+
+namespace {
+
+// One division by a pair's common multiple stands for the pair's two
+// divisions: factor * Q plus the correction from R gives the two parts'
+// floors with their signs, for any P.
+TEST(Coppia, OneDivisionGivesBothPartsExactly) {
+  using decimale::veloce::coppia;
+  using decimale::veloce::divisore;
+  std::mt19937_64 random(23);
+  std::vector<std::int64_t> terms = {0, 1, 2, 7, 6629, 6630, 9370, 41870};
+  for (int i = 0; i < 200; ++i) terms.push_back(static_cast<std::int64_t>(random() % 50000));
+  for (const std::int64_t j : terms) {
+    const auto pair0 = coppia(j, 0);
+    const auto pair1 = coppia(j, 1);
+    ASSERT_EQ(pair0.multiplo % divisore(j, 0), 0u);
+    ASSERT_EQ(pair0.multiplo % divisore(j, 2), 0u);
+    ASSERT_EQ(pair1.multiplo % divisore(j, 1), 0u);
+    ASSERT_EQ(pair1.multiplo % divisore(j, 3), 0u);
+    std::vector<std::uint64_t> powers = {0, 1, pair0.multiplo - 1, pair0.multiplo,
+                                         pair1.multiplo * 3 + pair1.multiplo - 1};
+    for (int i = 0; i < 50; ++i) powers.push_back(random() >> 20);
+    for (const std::uint64_t p : powers) {
+      const auto floor_of = [p](std::uint64_t d) { return static_cast<std::int64_t>(p / d); };
+      const std::int64_t first_and_third = floor_of(divisore(j, 0)) - floor_of(divisore(j, 2));
+      const std::int64_t second_and_fourth = -floor_of(divisore(j, 1)) - floor_of(divisore(j, 3));
+      const auto q0 = static_cast<std::int64_t>(p / pair0.multiplo);
+      const auto q1 = static_cast<std::int64_t>(p / pair1.multiplo);
+      ASSERT_EQ(
+          static_cast<std::int64_t>(pair0.fattore) * q0 + pair0.correzione(p % pair0.multiplo),
+          first_and_third)
+          << "j = " << j << ", P = " << p;
+      ASSERT_EQ(
+          -static_cast<std::int64_t>(pair1.fattore) * q1 + pair1.correzione(p % pair1.multiplo),
+          second_and_fourth)
+          << "j = " << j << ", P = " << p;
+    }
   }
 }
 

@@ -1,0 +1,123 @@
+// The pieces of the binary-digit kernel: P_0 in binary, read back into
+// five-digit elements by plain long division, and the AVX-512 conversion of
+// binary digits into elements against that long division.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cerchiometro/decimale.h"
+#include "cerchiometro/in_decimale.h"
+#include "cerchiometro/potenza_binaria.h"
+#include "cerchiometro/serie_veloce.h"
+
+namespace {
+
+using decimale::veloce::kBitCifra;
+using Digits = std::vector<std::uint64_t>;
+
+// The number in `digits` (kBitCifra bits each, the most significant first)
+// as s base-100000 elements modulo 100000^s, one long division by 100000 an
+// element, the least significant first.
+std::vector<std::int32_t> elements_by_long_division(Digits digits, std::size_t s) {
+  std::vector<std::int32_t> elements(s);
+  for (std::size_t e = s; e-- > 0;) {
+    std::uint64_t remainder = 0;
+    for (std::uint64_t& digit : digits) {
+      const std::uint64_t num = (remainder << kBitCifra) | digit;
+      digit = num / decimale::base;
+      remainder = num % decimale::base;
+    }
+    elements[e] = static_cast<std::int32_t>(remainder);
+  }
+  return elements;
+}
+
+// P_0's binary digits, the most significant first, as the kernel reads them.
+Digits digits_of(const decimale::veloce::PotenzaBinaria& p) {
+  Digits digits;
+  for (std::int64_t k = 0; k < p.cifre; ++k)
+    digits.push_back(decimale::veloce::finestra(p, p.altezza - kBitCifra * (k + 1)) &
+                     ((std::uint64_t{1} << kBitCifra) - 1));
+  return digits;
+}
+
+TEST(PotenzaBinaria, IsFourInElementOneAndItsBitCountIsExact) {
+  const std::size_t sizes[] = {16, 17, 75, 333, 2075};
+  for (const std::size_t s : sizes) {
+    std::vector<std::int32_t> scratch(s, 7), bytes(s, -1);
+    const auto p = decimale::veloce::potenza_binaria(s, scratch, bytes);
+    std::vector<std::int32_t> expected(s, 0);
+    expected[0] = 40000;
+    EXPECT_EQ(elements_by_long_division(digits_of(p), s), expected) << "s = " << s;
+    // The top bit is set, and nothing lies above it within the margin.
+    EXPECT_EQ(decimale::veloce::finestra(p, p.bit - 1) & 1, 1u) << "s = " << s;
+    EXPECT_EQ(decimale::veloce::finestra(p, p.bit), 0u) << "s = " << s;
+    for (std::size_t i = static_cast<std::size_t>((p.bit + 7) / 8); i < p.ottetti.size(); ++i)
+      ASSERT_EQ(p.ottetti[i], 0) << "s = " << s << ", byte " << i;
+  }
+}
+
+TEST(PotenzaBinaria, CoversTheProgramsCountsUpToThirtyThousand) {
+  EXPECT_FALSE(decimale::veloce::binaria_copre(15)) << "too few bytes for P_0 and its margin";
+  EXPECT_TRUE(decimale::veloce::binaria_copre(16));
+  EXPECT_TRUE(
+      decimale::veloce::binaria_copre(static_cast<std::size_t>(decimale::elementi_per(30000))));
+  EXPECT_FALSE(
+      decimale::veloce::binaria_copre(static_cast<std::size_t>(decimale::elementi_per(40000))))
+      << "divisors past 2^22 would lose the reciprocals' exactness";
+}
+
+class InDecimale : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!decimale::veloce::disponibile(decimale::veloce::Nucleo::avx512))
+      GTEST_SKIP() << "this CPU lacks the AVX-512 kernel";
+  }
+
+  static void expect_as_long_division(const Digits& digits, std::size_t s, const std::string& why) {
+    std::vector<std::int32_t> cifre(digits.begin(), digits.end());
+    std::vector<std::int32_t> elementi(s, 12345);
+    decimale::veloce::in_decimale_avx512(cifre, elementi);
+    EXPECT_EQ(elementi, elements_by_long_division(digits, s)) << why;
+  }
+};
+
+TEST_F(InDecimale, MatchesLongDivisionOnNamedNumbers) {
+  constexpr std::uint64_t kTop = (std::uint64_t{1} << kBitCifra) - 1;
+  struct Case {
+    const char* why;
+    Digits digits;
+    std::size_t s;
+  };
+  const Case cases[] = {
+      {"zero", {0, 0, 0}, 3},
+      {"one", {0, 0, 1}, 3},
+      {"the largest element", {99999}, 2},
+      {"one past it: a carry into the element before", {100000}, 2},
+      {"a whole binary digit", {kTop}, 2},
+      {"one past it: a second binary digit", {1, 0}, 3},
+      {"every bit set", Digits(40, kTop), 70},
+      {"more elements than one block of 64 divisions", Digits(100, kTop), 200},
+      {"leading zero digits", {0, 0, 0, 0, 5, kTop, 0, 3}, 12},
+      {"too large for s elements: the lowest ones stay", Digits(10, kTop), 5},
+  };
+  for (const Case& c : cases) expect_as_long_division(c.digits, c.s, c.why);
+}
+
+TEST_F(InDecimale, MatchesLongDivisionOnRandomNumbers) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937_64 random(seed);
+  for (int round = 0; round < 5; ++round) {
+    const std::size_t n = 1 + random() % 400;
+    Digits digits(n);
+    for (std::uint64_t& digit : digits) digit = random() >> (64 - kBitCifra);
+    // Enough elements for the whole number (28 bits are under 1.7 elements).
+    const std::size_t s = (n * 17 + 9) / 10 + random() % 70;
+    expect_as_long_division(digits, s, "seed " + std::to_string(seed));
+  }
+}
+
+}  // namespace
