@@ -43,8 +43,8 @@ struct Store {
   // pointing at their entries.
   Files files;
   // The nodes of forgotten files, name and bytes with their room, reused by
-  // new files: a fuzz execution that decodes a thousand sections then costs
-  // no allocation once an earlier one made as many files.
+  // new files: a fuzz execution that writes a thousand files then costs no
+  // allocation once an earlier one made as many.
   std::vector<Files::node_type> spare;
   std::vector<OpenFile> open;  // by handle number minus kFirstFile
   std::uint64_t next_index = 1;

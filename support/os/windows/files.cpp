@@ -22,8 +22,7 @@ DWORD transfer_size(std::size_t size) {
 // Positioned transfers call the native transfer functions with the offset
 // and nothing to signal: ReadFile and WriteFile with an OVERLAPPED offset do
 // the same, but also offer each transfer to a completion port, which costs
-// Wine a round trip to its server every time and made the codec run at half
-// its speed there.
+// Wine a round trip to its server for every transfer.
 extern "C" NTSTATUS NTAPI NtReadFile(HANDLE file, HANDLE event, void* apc_routine,
                                      void* apc_context, IO_STATUS_BLOCK* io, void* buffer,
                                      ULONG length, LARGE_INTEGER* offset, ULONG* key);
