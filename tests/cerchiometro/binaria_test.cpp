@@ -70,6 +70,8 @@ TEST(PotenzaBinaria, CoversTheProgramsCountsUpToThirtyThousand) {
       << "divisors past 2^22 would lose the reciprocals' exactness";
 }
 
+// The conversion is built for x86-64 only, beside the kernel that uses it.
+#if defined(__x86_64__) || defined(_M_X64)
 class InDecimale : public testing::Test {
  protected:
   void SetUp() override {
@@ -119,5 +121,6 @@ TEST_F(InDecimale, MatchesLongDivisionOnRandomNumbers) {
     expect_as_long_division(digits, s, "seed " + std::to_string(seed));
   }
 }
+#endif
 
 }  // namespace
