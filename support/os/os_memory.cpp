@@ -13,12 +13,13 @@
 
 #include "support/os/fault_point.h"
 #include "support/os/memory_fs.h"
+#include "support/os/memory_sparse.h"
 #include "support/os/os.h"
 
 namespace support::os {
 namespace {
 
-using Window = std::pair<std::int64_t, std::int64_t>;  // offset and length
+using memory::Window;
 
 struct MemoryFile {
   std::string bytes;        // all of them, unless the file is sparse
@@ -88,67 +89,14 @@ void copy_in(std::string& target, const void* data, std::size_t size, std::int64
   std::memcpy(target.data() + offset, data, size);
 }
 
-// The same two for a sparse file: its holes read as zeros.
-std::int64_t copy_out(const memory::SparseFile& source, void* data, std::size_t size,
-                      std::int64_t offset) {
-  if (offset >= source.size) return 0;
-  const auto n = static_cast<std::int64_t>(
-      std::min<std::uint64_t>(size, static_cast<std::uint64_t>(source.size - offset)));
-  auto* out = static_cast<char*>(data);
-  std::memset(out, 0, static_cast<std::size_t>(n));
-  for (const memory::Stretch& s : source.stretches) {
-    const std::int64_t from = std::max(offset, s.offset);
-    const std::int64_t to = std::min(offset + n, s.offset + static_cast<std::int64_t>(s.bytes.size()));
-    if (from < to)
-      std::memcpy(out + (from - offset), s.bytes.data() + (from - s.offset),
-                  static_cast<std::size_t>(to - from));
-  }
-  return n;
-}
-
-// Stores `size` bytes at `offset` among the stretches, joining every stretch
-// they overlap or touch into one, so that the stretches stay apart.
-void keep_bytes(std::vector<memory::Stretch>& stretches, const char* data, std::size_t size,
-           std::int64_t offset) {
-  std::int64_t start = offset;
-  std::int64_t end = offset + static_cast<std::int64_t>(size);
-  auto first = stretches.begin();
-  while (first != stretches.end() &&
-         first->offset + static_cast<std::int64_t>(first->bytes.size()) < start)
-    ++first;
-  auto last = first;
-  while (last != stretches.end() && last->offset <= end) ++last;
-  if (first != last) {
-    start = std::min(start, first->offset);
-    end = std::max(end, (last - 1)->offset + static_cast<std::int64_t>((last - 1)->bytes.size()));
-  }
-  std::string joined(static_cast<std::size_t>(end - start), '\0');
-  for (auto s = first; s != last; ++s)
-    joined.replace(static_cast<std::size_t>(s->offset - start), s->bytes.size(), s->bytes);
-  joined.replace(static_cast<std::size_t>(offset - start), size, data, size);
-  const auto at = stretches.erase(first, last);
-  stretches.insert(at, memory::Stretch{start, std::move(joined)});
-}
-
 void copy_in(MemoryFile& target, const void* data, std::size_t size, std::int64_t offset) {
   if (!target.sparse) return copy_in(target.bytes, data, size, offset);
-  if (size == 0) return;
-  const auto* bytes = static_cast<const char*>(data);
-  const std::int64_t end = offset + static_cast<std::int64_t>(size);
-  target.holes.size = std::max(target.holes.size, end);
-  if (!target.windows_only) return keep_bytes(target.holes.stretches, bytes, size, offset);
-  for (const auto& [window, length] : target.windows) {
-    const std::int64_t from = std::max(offset, window);
-    const std::int64_t to = std::min(end, window + length);
-    if (from < to)
-      keep_bytes(target.holes.stretches, bytes + (from - offset), static_cast<std::size_t>(to - from),
-            from);
-  }
+  memory::write_sparse(target.holes, data, size, offset,
+                       target.windows_only ? &target.windows : nullptr);
 }
 
-std::int64_t copy_out(const MemoryFile& source, void* data, std::size_t size,
-                      std::int64_t offset) {
-  return source.sparse ? copy_out(source.holes, data, size, offset)
+std::int64_t copy_out(const MemoryFile& source, void* data, std::size_t size, std::int64_t offset) {
+  return source.sparse ? memory::read_sparse(source.holes, data, size, offset)
                        : copy_out(source.bytes, data, size, offset);
 }
 
@@ -283,20 +231,10 @@ int truncate(Handle handle, std::int64_t size) {
   OpenFile* f = open_file(handle);
   if (!f || f->direction != Direction::write_only) return EBADF;
   MemoryFile& file = *f->file;
-  if (!file.sparse) {
+  if (file.sparse)
+    memory::truncate_sparse(file.holes, size);
+  else
     file.bytes.resize(static_cast<std::size_t>(size), '\0');
-    return 0;
-  }
-  // Stretches past the new end are cut away; an extension is a hole.
-  auto& stretches = file.holes.stretches;
-  std::erase_if(stretches, [&](const memory::Stretch& s) { return s.offset >= size; });
-  if (!stretches.empty()) {
-    memory::Stretch& last = stretches.back();
-    const std::int64_t room = size - last.offset;
-    if (room < static_cast<std::int64_t>(last.bytes.size()))
-      last.bytes.resize(static_cast<std::size_t>(room));
-  }
-  file.holes.size = size;
   return 0;
 }
 
@@ -389,10 +327,11 @@ void put_sparse_file(const std::string& name, std::int64_t size, std::vector<Str
   f.windows_only = false;
   f.holes = {size, {}};
   for (const Stretch& stretch : stretches)
-    keep_bytes(f.holes.stretches, stretch.bytes.data(), stretch.bytes.size(), stretch.offset);
+    write_sparse(f.holes, stretch.bytes.data(), stretch.bytes.size(), stretch.offset, nullptr);
 }
 
-void keep_only(const std::string& name, std::vector<std::pair<std::int64_t, std::int64_t>> windows) {
+void keep_only(const std::string& name,
+               std::vector<std::pair<std::int64_t, std::int64_t>> windows) {
   std::sort(windows.begin(), windows.end());
   store().kept[name] = std::move(windows);
 }
