@@ -25,7 +25,8 @@ constexpr support::Unit kSorgente{12};
 constexpr support::Unit kBersaglio{13};
 // The records of the glyph lines start after "<!", "--" and CR LF.
 constexpr support::RecordNumber kPrimoRecordCoppie = 4;
-constexpr auto kRecordRiga = static_cast<support::RecordNumber>(kCoppieRiga) + 1;  // 36 pairs and CR LF
+constexpr auto kRecordRiga =
+    static_cast<support::RecordNumber>(kCoppieRiga) + 1;  // 36 pairs and CR LF
 // Source bytes encoded into one block of records handed to the file layer.
 constexpr std::size_t kRigheBlocco = 128;
 

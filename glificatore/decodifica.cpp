@@ -100,8 +100,7 @@ void converti(std::string_view nome, std::string_view estensione) {
         // of the input, keeping the last counter in the closing line.
         support::write_list(at(279),
                             "Troppi file: il contatore supera 9999, decodifica interrotta");
-        support::write_list(at(280), "Ha letto ",
-                            letto + (tratto - inizio), " caratteri.");
+        support::write_list(at(280), "Ha letto ", letto + (tratto - inizio), " caratteri.");
         interrotto = true;
         break;
       }

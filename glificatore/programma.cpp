@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "glificatore/avviso_lettura.h"
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
-#include "glificatore/avviso_lettura.h"
 #include "support/files.h"
 #include "support/line_in.h"
 #include "support/line_out.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "support/input_channel.h"
-#include "support/text_file_source.h"
 #include "support/os/os.h"
+#include "support/text_file_source.h"
 
 namespace support {
 

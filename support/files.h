@@ -83,8 +83,7 @@ inline void write_record(Loc at, Unit unit, RecordNumber record, std::string_vie
                          Status& status) {
   detail::FileEntry* f = detail::small_unit(unit.number);
   if (f && f->mode == detail::BufferMode::writing && f->direct && record > 0 &&
-      record <= f->last_record &&
-      bytes.size() <= static_cast<std::size_t>(f->record_length)) {
+      record <= f->last_record && bytes.size() <= static_cast<std::size_t>(f->record_length)) {
     const auto length = static_cast<std::size_t>(f->record_length);
     const std::int64_t at_byte = (record - 1) * f->record_length - f->window;
     if (at_byte == static_cast<std::int64_t>(f->filled) && f->filled + length <= kFileBuffer) {
@@ -121,12 +120,12 @@ inline void write_record(Loc at, Unit unit, RecordNumber record, std::string_vie
 // Reads `count` records from `record` on into `bytes`, which holds count
 // times the record length.
 [[nodiscard]] RecordNumber read_records(Loc at, Unit unit, RecordNumber record, RecordNumber count,
-                                         char* bytes, Status& status);
+                                        char* bytes, Status& status);
 
 // Writes `count` whole records from `record` on, taken from `bytes`, which
 // holds count times the record length.
 [[nodiscard]] RecordNumber write_records(Loc at, Unit unit, RecordNumber record, RecordNumber count,
-                                          const char* bytes, Status& status);
+                                         const char* bytes, Status& status);
 
 // The non-template core of a list write to a unit (6 is the console).
 void write_list_items(Loc at, Unit unit, std::span<const Item> items);

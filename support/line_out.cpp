@@ -12,8 +12,8 @@ void append_integer(std::string& out, std::int64_t value) {
   int n = 0;
   // Work on the magnitude as unsigned so that the most negative value needs
   // no special case.
-  std::uint64_t magnitude = value < 0 ? 0u - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   do {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -32,8 +32,12 @@ void compose_list_line(std::string& line, std::span<const Item> items) {
     // except between two text items, which are joined directly.
     if (first || !(is_text && previous_was_text)) line += ' ';
     switch (item.kind()) {
-      case Item::Kind::text: line += item.text_value(); break;
-      case Item::Kind::integer: append_integer(line, item.integer_value()); break;
+      case Item::Kind::text:
+        line += item.text_value();
+        break;
+      case Item::Kind::integer:
+        append_integer(line, item.integer_value());
+        break;
       case Item::Kind::real: {
         const RealItem& real = item.real_value();
         real.append_text(real.hi, real.lo, line);

@@ -19,8 +19,7 @@ using detail::FileEntry;
 // The whole records of a reading direct unit's buffer from record `record`
 // on, or 0 when that record is not in it.
 std::int64_t records_buffered(const FileEntry& f, RecordNumber record) {
-  if (f.mode != BufferMode::reading || !f.direct || record <= 0 || record > f.last_record)
-    return 0;
+  if (f.mode != BufferMode::reading || !f.direct || record <= 0 || record > f.last_record) return 0;
   const std::int64_t at_byte = (record - 1) * f.record_length - f.window;
   const auto filled = static_cast<std::int64_t>(f.filled);
   if (at_byte < 0 || at_byte >= filled) return 0;
@@ -69,7 +68,8 @@ RecordNumber read_records(Loc at, Unit unit, RecordNumber record, RecordNumber c
     // Records wider than the buffer are read one at a time, as always.
     const auto length = static_cast<std::size_t>(f->record_length);
     for (; done < count; ++done) {
-      read_record_bytes(at, unit, record + done, bytes + static_cast<std::size_t>(done) * length, length, status);
+      read_record_bytes(at, unit, record + done, bytes + static_cast<std::size_t>(done) * length,
+                        length, status);
       if (!status.ok()) break;
     }
     return done;
@@ -110,14 +110,16 @@ RecordNumber write_records(Loc at, Unit unit, RecordNumber record, RecordNumber 
                                       count - done, static_cast<RecordNumber>(kFileBuffer))),
                                   (kFileBuffer - f->filled) / length);
         if (fit > 0) {
-          std::memcpy(f->buffer + f->filled, bytes + static_cast<std::size_t>(done) * length, fit * length);
+          std::memcpy(f->buffer + f->filled, bytes + static_cast<std::size_t>(done) * length,
+                      fit * length);
           f->filled += fit * length;
           done += static_cast<RecordNumber>(fit);
           continue;
         }
       }
     }
-    write_record_bytes(at, unit, record + done, {bytes + static_cast<std::size_t>(done) * length, length}, status);
+    write_record_bytes(at, unit, record + done,
+                       {bytes + static_cast<std::size_t>(done) * length, length}, status);
     if (!status.ok()) break;
     ++done;
   }

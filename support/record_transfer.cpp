@@ -110,8 +110,7 @@ void read_record_bytes(Loc, Unit unit, RecordNumber record, char* bytes, std::si
 
 void write_record_bytes(Loc, Unit unit, RecordNumber record, std::string_view bytes,
                         Status& status) {
-  FileEntry* f =
-      record_unit(unit, Action::write, record, bytes.size(), kWriteBeyondRecord, status);
+  FileEntry* f = record_unit(unit, Action::write, record, bytes.size(), kWriteBeyondRecord, status);
   if (!f) return;
   const auto record_length = static_cast<std::size_t>(f->record_length);
   const std::int64_t start = (record - 1) * f->record_length;

@@ -24,9 +24,12 @@ bool may_become_a_mark(std::string_view first) {
 
 ByteSource::Chunk TextFileSource::read(char* data, std::size_t size) {
   switch (encoding_) {
-    case Encoding::unknown: return start(data, size);
-    case Encoding::bytes: return file_.read(data, size);
-    case Encoding::utf16: return read_utf16(data, size);
+    case Encoding::unknown:
+      return start(data, size);
+    case Encoding::bytes:
+      return file_.read(data, size);
+    case Encoding::utf16:
+      return read_utf16(data, size);
   }
   return {};
 }
@@ -81,8 +84,8 @@ ByteSource::Chunk TextFileSource::read_utf16(char* data, std::size_t size) {
     if (step.invalid) return {-1, os::invalid_text_error()};
     if (size > 0 && size < held_.size()) {
       // No room for the next character: convert it aside, hand on a part.
-      const Utf16Step aside = utf16_to_utf8(raw_.data() + raw_begin_, raw_end_ - raw_begin_,
-                                            order_, held_.data(), held_.size());
+      const Utf16Step aside = utf16_to_utf8(raw_.data() + raw_begin_, raw_end_ - raw_begin_, order_,
+                                            held_.data(), held_.size());
       if (aside.produced > 0) {
         raw_begin_ += aside.consumed;
         held_begin_ = 0;

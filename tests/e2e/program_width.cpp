@@ -25,7 +25,9 @@ int program_width(std::string_view name) {
   std::ifstream file(program_path(name), std::ios::binary);
   char magic[4] = {};
   if (!file.read(magic, sizeof magic)) return 0;
-  if (std::string_view(magic, 4) == "\x7f" "ELF") {
+  if (std::string_view(magic, 4) ==
+      "\x7f"
+      "ELF") {
     switch (read_at(file, 4, 1)) {  // EI_CLASS
       case 1:
         return 32;
@@ -36,11 +38,11 @@ int program_width(std::string_view name) {
     }
   }
   if (std::string_view(magic, 2) == "MZ") {
-    const std::int64_t pe = read_at(file, 0x3C, 4);  // where the PE header starts
+    const std::int64_t pe = read_at(file, 0x3C, 4);              // where the PE header starts
     if (pe < 0 || read_at(file, pe, 4) != 0x00004550) return 0;  // "PE\0\0"
-    switch (read_at(file, pe + 4, 2)) {  // the machine
-      case 0x014C:  // x86
-      case 0x01C4:  // ARM Thumb-2
+    switch (read_at(file, pe + 4, 2)) {                          // the machine
+      case 0x014C:                                               // x86
+      case 0x01C4:                                               // ARM Thumb-2
         return 32;
       case 0x8664:  // x86-64
       case 0xAA64:  // ARM64

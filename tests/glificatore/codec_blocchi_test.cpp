@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "glificatore/avviso_lettura.h"
 #include "glificatore/cerca_nome.h"
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
-#include "glificatore/avviso_lettura.h"
 #include "run_program.h"
 #include "support/files.h"
 #include "support/line_out.h"
@@ -231,7 +231,7 @@ TEST(CodecBlocchi, EncoderDoesWhatTheByteByByteEncoderDid) {
   const struct {
     std::size_t lunghezza;
   } casi[] = {
-      {0}, {35}, {7968},  // the closing hands the first buffer over
+      {0},  {35},   {7968},  // the closing hands the first buffer over
       {36}, {8191}, {16385}, {20000}, {20001}, {30000}, {40000},
   };
   for (const auto& c : casi) {

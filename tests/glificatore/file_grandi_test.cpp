@@ -60,12 +60,13 @@ std::int64_t coppia_del_byte(std::int64_t i) { return 6 + 2 * i + 2 * (i / 36); 
 TEST_F(FileGrandi, EncodesASourcePast4GiBWhole) {
   const std::int64_t n = k2alla32 + 40;
   const std::vector<Segno> segni = {
-      {0, 0x5A},          {999999990, 0xA5},  // before the old bound of 999,999,999 records
-      {999999999, 0x11},  {1000000000, 0x22},  // the last record under it and the first past it
-      {k2alla31, 0x3C},   {k2alla32, 0xC3},   {n - 1, 0x7E},
+      {0, 0x5A},         {999999990, 0xA5},   // before the old bound of 999,999,999 records
+      {999999999, 0x11}, {1000000000, 0x22},  // the last record under it and the first past it
+      {k2alla31, 0x3C},  {k2alla32, 0xC3},   {n - 1, 0x7E},
   };
   std::vector<memory::Stretch> marcati;
-  for (const Segno& s : segni) marcati.push_back({s.posto, std::string(1, static_cast<char>(s.valore))});
+  for (const Segno& s : segni)
+    marcati.push_back({s.posto, std::string(1, static_cast<char>(s.valore))});
   memory::put_sparse_file("dati.bin", n, marcati);
 
   const std::int64_t lunghezza = 12 + 2 * n + 2 * (n / 36);

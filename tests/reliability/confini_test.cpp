@@ -29,8 +29,8 @@ std::string overflow(const std::string& where) {
 }
 
 std::string no_memory(const std::string& where) {
-  return "At line " + where + "\n" + kTraceback + "Operating system error: " +
-         e2e::os_text(ENOMEM) + "\nMemory allocation failed\n";
+  return "At line " + where + "\n" + kTraceback +
+         "Operating system error: " + e2e::os_text(ENOMEM) + "\nMemory allocation failed\n";
 }
 
 const std::string kPiDialogue =
@@ -57,11 +57,14 @@ TEST(Confini, CountsAndSizesAtTheirLimits) {
       {"cerchiometro", "1073741824\n", kPiDialogue, no_memory("53 of file cerchiometro"), 1},
       {"cerchiometro", "-1073741824\n", kPiDialogue, no_memory("53 of file cerchiometro"), 1},
       // Sizes of the demo's vector.
-      {"ripassatore", "-2147483648\n", trascrizione::kOpening, overflow("26 of file ripassatore"), 2},
+      {"ripassatore", "-2147483648\n", trascrizione::kOpening, overflow("26 of file ripassatore"),
+       2},
       {"saluton", "-2147483648\n", trascrizione::kOpening, overflow("26 of file salutonmodule"), 2},
-      {"ripassatore", "2147483647\n", trascrizione::kOpening, no_memory("28 of file ripassatore"), 1},
+      {"ripassatore", "2147483647\n", trascrizione::kOpening, no_memory("28 of file ripassatore"),
+       1},
       {"ripassatore", "-2147483647\n\n",
-       trascrizione::kOpening + " Ha allocato 10   elementi\r\n Denove saluton! (invia)\r\n", "", 0},
+       trascrizione::kOpening + " Ha allocato 10   elementi\r\n Denove saluton! (invia)\r\n", "",
+       0},
   };
   for (const Caso& c : casi) {
     SCOPED_TRACE(std::string(c.program) + " " + c.typed);

@@ -1,9 +1,9 @@
 // Both forms of the fatal diagnostic, composed and run in a child process.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "run_program.h"
 #include "support/array.h"
@@ -51,9 +51,8 @@ TEST(FatalDiagnostic, RuntimeErrorFormRunsTheActionsBeforeTheErrorLine) {
 }
 
 TEST(FatalDiagnostic, FailedOpenNamesTheFile) {
-  const auto outcome = e2e::run_in_child([] {
-    support::fatal_open(at(252), "dati.bin", std::strerror(ENOENT));
-  });
+  const auto outcome =
+      e2e::run_in_child([] { support::fatal_open(at(252), "dati.bin", std::strerror(ENOENT)); });
   EXPECT_EQ(outcome.err, "At line 252 of file glificatore file: \"dati.bin\"\n" + kTraceback +
                              "Quernal runtime error: No such file or directory\n");
   EXPECT_EQ(outcome.status, 2);

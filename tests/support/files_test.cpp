@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "file_fixture.h"

@@ -1,15 +1,15 @@
 // Layout of output lines and the four-column integer conversion.
+#include "support/line_out.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "run_program.h"
-#include "support/line_out.h"
 #include "support/os/os.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -35,7 +35,8 @@ TEST(ListWriteLayout, FollowsTheSeparatorRules) {
       {"text, integer, text: separator and literal blanks add up",
        {Item::text("Ha letto "), Item::integer(123), Item::text(" caratteri.")},
        " Ha letto  123  caratteri."},
-      {"two adjacent texts are joined", {Item::text("Cerco "), Item::text("dati.bin")},
+      {"two adjacent texts are joined",
+       {Item::text("Cerco "), Item::text("dati.bin")},
        " Cerco dati.bin"},
       {"one-blank spacer gives two blanks", {Item::text(" ")}, "  "},
       {"no items: empty line without blank", {}, ""},
@@ -54,9 +55,11 @@ TEST(ListWriteLayout, FollowsTheSeparatorRules) {
       {"integer first, negative", {Item::integer(-5)}, " -5"},
       {"empty text item still gets the leading blank", {Item::text("")}, " "},
       {"trailing blanks of a text item are kept",
-       {Item::text(ten_bytes), Item::integer(5)}, " abc        5"},
+       {Item::text(ten_bytes), Item::integer(5)},
+       " abc        5"},
       {"three texts in a row", {Item::text("a"), Item::text("b"), Item::text("c")}, " abc"},
-      {"most negative integer in eleven characters", {Item::integer(-2147483647 - 1)},
+      {"most negative integer in eleven characters",
+       {Item::integer(-2147483647 - 1)},
        " -2147483648"},
       {"largest integer without plus", {Item::integer(2147483647)}, " 2147483647"},
       {"two integers in a row", {Item::integer(89), Item::integer(2075)}, " 89 2075"},
@@ -65,7 +68,8 @@ TEST(ListWriteLayout, FollowsTheSeparatorRules) {
         Item::text(" caratteri.")},
        " Ha letto  4294967303  caratteri."},
       {"largest 64-bit count", {Item::integer(INT64_MAX)}, " 9223372036854775807"},
-      {"most negative 64-bit value in twenty characters", {Item::integer(INT64_MIN)},
+      {"most negative 64-bit value in twenty characters",
+       {Item::integer(INT64_MIN)},
        " -9223372036854775808"},
       {"line ends inside a text pass unchanged", {Item::text(with_line_ends)}, " a\r\nb\n"},
       {"bytes above 127 pass unchanged", {Item::text(high_bytes)}, " \xC0\xCF\xFF\x80"},
@@ -89,9 +93,9 @@ TEST(FourColumnConversion, RightJustifiesOrGivesAsterisks) {
   const struct {
     std::int32_t value;
     const char* text;
-  } cases[] = {{2345, "2345"}, {7, "   7"},       {-12, " -12"},       {0, "   0"},
-               {9999, "9999"}, {10000, "****"}, {-1000, "****"},    {-999, "-999"},
-               {-2147483647 - 1, "****"}};
+  } cases[] = {{2345, "2345"},  {7, "   7"},    {-12, " -12"},
+               {0, "   0"},     {9999, "9999"}, {10000, "****"},
+               {-1000, "****"}, {-999, "-999"}, {-2147483647 - 1, "****"}};
   for (const auto& c : cases) {
     support::Text<4> text;
     support::convert_i4(text, c.value);
