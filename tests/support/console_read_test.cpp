@@ -2,10 +2,9 @@
 // stdout, its stderr and its exit status compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 
 #include "run_program.h"
 #include "support/files.h"
@@ -39,6 +38,10 @@ struct ConsoleCase {
   std::string out;
   std::string err;
   int status;
+  // Bytes of 'z' the answer's line runs on with before its LF, made when the
+  // case runs: a table built at start-up would copy them into every process
+  // that runs one case of this program.
+  std::size_t answer_tail = 0;
 };
 
 // Test names and failure messages show the case by its reason.
@@ -64,8 +67,7 @@ const ConsoleCase kConsoleCases[] = {
     {"LastLineWithoutLfAtTheEnter", "3\nx", kPrompt + " modo 3\r\n",
      console_failure(117, "End of file"), 2},
     {"NullAnswerKeepsTheValue", ",\n\n", kPrompt + " modo -9\r\n fine\r\n", "", 0},
-    {"HugeLineDiscarded", "5 " + std::string(10u << 20, 'z') + "\n\n",
-     kPrompt + " modo 5\r\n fine\r\n", "", 0},
+    {"HugeLineDiscarded", "5 \n\n", kPrompt + " modo 5\r\n fine\r\n", "", 0, 10u << 20},
 };
 
 class ConsoleRead : public ::testing::TestWithParam<ConsoleCase> {};
@@ -74,6 +76,8 @@ TEST_P(ConsoleRead, Case) {
   const ConsoleCase& c = GetParam();
   e2e::Setup setup;
   setup.stdin_bytes = c.stdin_bytes;
+  if (c.answer_tail != 0)
+    setup.stdin_bytes.insert(setup.stdin_bytes.find('\n'), c.answer_tail, 'z');
   const auto outcome = e2e::run_in_child(ask_and_echo, setup);
   EXPECT_EQ(outcome.out, c.out);
   EXPECT_EQ(outcome.err, c.err);
