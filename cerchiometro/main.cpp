@@ -6,9 +6,9 @@
 
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/ottetti.h"
+#include "support/command_line.h"
 #include "support/files.h"
 #include "support/line_in.h"
-#include "support/command_line.h"
 #include "support/line_out.h"
 #include "support/run.h"
 

@@ -61,9 +61,8 @@ bool da_decodificare(const support::CommandLine& riga, std::string_view nome) {
   bool riusciti = true;
   for (const std::string& dato : riga.operands) {
     const std::string_view nome = support::without_trailing_blanks(dato);
-    const bool riuscito = da_decodificare(riga, nome)
-                              ? decodifica_file(nome, estensione.trimmed())
-                              : codifica_file(nome);
+    const bool riuscito = da_decodificare(riga, nome) ? decodifica_file(nome, estensione.trimmed())
+                                                      : codifica_file(nome);
     riusciti = riusciti && riuscito;
   }
   support::hold_own_window(" Ha finito. Un invio...\r\n");

@@ -39,8 +39,8 @@ struct Pilotato {
 Pilotato pilotato(const std::string& pilota, Files files) {
   files["glificatoreinu.txt"] = pilota;
   const e2e::Outcome r = e2e::run_program("glificatore", dialogo::con(files, "5\n\n"));
-  const std::string apertura =
-      righe({" Digita 0 per operare COMUNQUE manualmente", " Pilotato dal file glificatoreinu.txt"});
+  const std::string apertura = righe(
+      {" Digita 0 per operare COMUNQUE manualmente", " Pilotato dal file glificatoreinu.txt"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with(apertura) && r.out.ends_with(dialogo::kFine)) << r.out;
   Pilotato p{r.out.substr(apertura.size(), r.out.size() - apertura.size() - dialogo::kFine.size()),
@@ -79,10 +79,14 @@ TEST(RigaDiComando, RunsTheJobsAPilotFileRuns) {
        {"-d", "sezioni.txt", "pagina.htm"},
        "0\n\"sezioni.txt\" \".x\"\n\"pagina.htm\" \".x\"\n",
        0},
-      {"-d with a missing file", {"-d", "manca.txt", "sezioni.txt"},
-       "0\n\"manca.txt\" \".x\"\n\"sezioni.txt\" \".x\"\n", 1},
-      {"-e gives the extension", {"-d", "-e", ".zip", "sezioni.txt"},
-       "0\n\"sezioni.txt\" \".zip\"\n", 0},
+      {"-d with a missing file",
+       {"-d", "manca.txt", "sezioni.txt"},
+       "0\n\"manca.txt\" \".x\"\n\"sezioni.txt\" \".x\"\n",
+       1},
+      {"-e gives the extension",
+       {"-d", "-e", ".zip", "sezioni.txt"},
+       "0\n\"sezioni.txt\" \".zip\"\n",
+       0},
       {"-e's first character becomes a full stop, as in a pilot file",
        {"-dezip", "sezioni.txt"},
        "0\n\"sezioni.txt\" \"zip\"\n",
@@ -91,8 +95,10 @@ TEST(RigaDiComando, RunsTheJobsAPilotFileRuns) {
        {"sezioni.txt", "-d", "-e", ".jpeg"},
        "0\n\"sezioni.txt\" \".jpeg\"\n",
        0},
-      {"-e empty: a lone full stop", {"-d", "-e", "", "sezioni.txt"},
-       "0\n\"sezioni.txt\" \"\"\n", 0},
+      {"-e empty: a lone full stop",
+       {"-d", "-e", "", "sezioni.txt"},
+       "0\n\"sezioni.txt\" \"\"\n",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -147,10 +153,9 @@ TEST(RigaDiComando, ChoosesForEachFileAndTakesEveryName) {
   // Encoded, decoded and encoded again in one run; a name shorter than four
   // characters and names that look like options after "--" are used as they
   // are, never asked for.
-  const e2e::Outcome r =
-      con_argomenti({"a.b", "vecchio.txt", "-", "--", "-c", "-d"},
-                    {{"a.b", "ab"}, {"vecchio.txt", dialogo::glifi("xy")}, {"-", "m"},
-                     {"-c", "c"}, {"-d", "d"}});
+  const e2e::Outcome r = con_argomenti(
+      {"a.b", "vecchio.txt", "-", "--", "-c", "-d"},
+      {{"a.b", "ab"}, {"vecchio.txt", dialogo::glifi("xy")}, {"-", "m"}, {"-c", "c"}, {"-d", "d"}});
   const auto codificato = [](const std::string& nome, int n) {
     return righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + nome,
                   " Apertura riuscita", " Ha letto  " + std::to_string(n) + "  caratteri.",

@@ -19,7 +19,8 @@ TEST(TestoGlifi, TheFirstLineDecides) {
   } cases[] = {
       {"one pair", apertura + cifre(2) + "\r\n--> ", true},
       {"a full line, as much as is looked at", apertura + cifre(72) + "\r\n", true},
-      {"every glyph digit", apertura + "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\r\n", true},
+      {"every glyph digit",
+       apertura + "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\r\n", true},
       {"the whole text of an empty file", "<!--\r\n\r\n--> ", true},
       {"the empty file's text with more after it", "<!--\r\n\r\n--> x", false},
       {"no digit", apertura + "\r\n", false},

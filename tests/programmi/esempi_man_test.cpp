@@ -138,7 +138,8 @@ class Comandi {
     for (const char* programma : {"glificatore", "cerchiometro", "ripassatore", "saluton"}) {
       std::ofstream script(cartella_ / programma);
       script << "#!/bin/sh\nexec";
-      for (const std::string& parola : e2e::program_command(programma)) script << " " << citato(parola);
+      for (const std::string& parola : e2e::program_command(programma))
+        script << " " << citato(parola);
       script << " \"$@\"\n";
       script.close();
       fs::permissions(cartella_ / programma, fs::perms::owner_all);
@@ -196,10 +197,7 @@ std::map<std::string, Preparazione> preparazioni() {
         {{"saluti.txt.txt", kSalutiGlifi}, {"saluti.txt.txt.bin2345", kSaluti}},
         {}}},
       {"glificatore-script",
-       {{},
-        {{"foto/gatto.jpg", "miao"}, {"foto/mare d'estate.jpg", "onde"}},
-        {},
-        {"foto"}}},
+       {{}, {{"foto/gatto.jpg", "miao"}, {"foto/mare d'estate.jpg", "onde"}}, {}, {"foto"}}},
   };
 }
 

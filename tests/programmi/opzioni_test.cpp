@@ -91,8 +91,7 @@ TEST(Opzioni, OtherArgumentsAreRefusedWithTheUsage) {
       const e2e::Outcome r = con_argomenti(programma, c.argomenti);
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err, programma + ": " + c.errore + "\nUso: " + programma +
-                           " [--help | --version]\nPer saperne di più: " + programma +
-                           " --help\n");
+                           " [--help | --version]\nPer saperne di più: " + programma + " --help\n");
       EXPECT_EQ(r.status, 2);
       EXPECT_TRUE(r.files.empty());
     }

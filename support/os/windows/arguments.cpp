@@ -14,9 +14,11 @@ std::vector<std::string> arguments(int argc, char** argv) {
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   // Only memory that cannot be had makes the split fail: main's arguments
   // are then the best there is.
-  if (!wide) return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+  if (!wide)
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
   std::vector<std::string> out;
-  for (int i = 1; i < count; ++i) out.push_back(windows::utf8(wide[i], static_cast<int>(::wcslen(wide[i]))));
+  for (int i = 1; i < count; ++i)
+    out.push_back(windows::utf8(wide[i], static_cast<int>(::wcslen(wide[i]))));
   ::LocalFree(wide);
   return out;
 }
