@@ -26,6 +26,9 @@ e2e::Outcome con_argomenti(std::vector<std::string> argomenti, Files files = {})
   e2e::Setup setup;
   setup.arguments = std::move(argomenti);
   setup.files = std::move(files);
+  // Wine reads a Linux command line in the locale's character set: UTF-8
+  // names need a UTF-8 locale to reach a Windows program whole.
+  setup.environment["LC_ALL"] = "C.UTF-8";
   return e2e::run_program("glificatore", setup);
 }
 
@@ -38,7 +41,9 @@ struct Pilotato {
 };
 Pilotato pilotato(const std::string& pilota, Files files) {
   files["glificatoreinu.txt"] = pilota;
-  const e2e::Outcome r = e2e::run_program("glificatore", dialogo::con(files, "5\n\n"));
+  e2e::Setup setup = dialogo::con(files, "5\n\n");
+  setup.environment["LC_ALL"] = "C.UTF-8";
+  const e2e::Outcome r = e2e::run_program("glificatore", setup);
   const std::string apertura = righe(
       {" Digita 0 per operare COMUNQUE manualmente", " Pilotato dal file glificatoreinu.txt"});
   EXPECT_EQ(r.status, 0);
