@@ -123,6 +123,9 @@ std::string usage_error_text(const ProgramText& text, std::string_view error) {
 void usage_error(const ProgramText& text, std::string_view error) {
   const std::string bytes = usage_error_text(text, error);
   (void)os::write_all(os::kStderr, bytes.data(), bytes.size());
+  // A file dropped on a program that takes none opens a window of its own,
+  // which would close before the usage could be read.
+  hold_own_window_after_error();
   end_run(2);
 }
 

@@ -58,6 +58,8 @@ void run_end_actions();
 // ends: there `question` is written and the run waits for Enter, keys typed
 // before the question not counting. Anywhere else nothing happens.
 void hold_own_window(std::string_view question);
+// The same after an error, with " Errore. Un invio per chiudere...".
+void hold_own_window_after_error();
 
 // Prepares the library and runs the program's main program; should it return,
 // the run ends as the end statement ends it.

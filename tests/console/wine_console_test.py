@@ -392,6 +392,21 @@ class WindowOfItsOwn(InAFolder):
         ])
         self.assertEqual(self.files()["perché 1.jpg.txt"], glyph_hex(b"jpeg"))
 
+    def test_a_file_dropped_on_a_program_that_takes_none(self):
+        # The usage must stay readable: the window waits as after an error.
+        foto = windows_path(os.path.join(self.folder, "foto.jpg"))
+        c = self.start([program("cerchiometro"), foto])
+        c.expect("Un invio per chiudere...")
+        self.assertTrue(c.still_running_after(1.0), "the window must wait for Enter")
+        c.type(ENTER)
+        self.assertEqual(c.finish(), 2)
+        self.assertEqual(c.screen(), [
+            "cerchiometro: argomento inatteso: " + foto,
+            "Uso: cerchiometro [--help | --version]",
+            "Per saperne di più: cerchiometro --help",
+            " Errore. Un invio per chiudere...",
+        ])
+
     def test_a_normal_end_asks_nothing_more(self):
         c = self.alone("ripassatore")
         c.expect("Digita per il test")
