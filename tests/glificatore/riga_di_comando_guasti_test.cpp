@@ -52,7 +52,7 @@ TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
               std::string(" Errore di lettura dal file a.txt: ") + std::strerror(EIO),
               " Chiusura riuscita file con estensione .x2345"})},
       {"the decoder's write refused",
-       {"-d", "a.txt", "-c", "b.bin"},
+       {"a.txt", "b.bin"},
        "write_at:1:" + std::to_string(ENOSPC),
        righe({" Digita il nome del file da decodificare", " Cerco a.txt", " Apertura riuscita",
               " Errore scrittura al carattere  16385",
