@@ -6,6 +6,7 @@
 
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/ottetti.h"
+#include "support/command_line.h"
 #include "support/files.h"
 #include "support/line_in.h"
 #include "support/line_out.h"
@@ -64,6 +65,16 @@ void main_program() {
   support::end_run();  // 225
 }
 
+constexpr support::ProgramText kTesto{
+    "cerchiometro",
+    "Uso: cerchiometro [--help | --version]\n",
+    "Calcola le cifre decimali di pi greco e chiede quante: fino a 2000 le mostra\n"
+    "sulla console, oltre le scrive nel file pi-cifre.htm con il tempo di calcolo.\n"
+    "Non accetta altri argomenti: senza, dialoga.\n",
+    "",
+    support::kExitStatusOfADialogue,
+};
+
 }  // namespace
 
-int main() { return support::run_program(&main_program); }
+int main(int argc, char** argv) { return support::run_program(argc, argv, kTesto, &main_program); }

@@ -11,7 +11,6 @@
 # without gzip they are installed as plain text.
 include(GNUInstallDirs)
 
-set(QF_PACKAGE_NAME quattro-programmi)
 set(QF_PACKAGE_MAINTAINER "the authors <authors@quattro-programmi.example>"
     CACHE STRING "Maintainer named in the Debian package and its changelog")
 set(QF_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QF_PACKAGE_NAME})

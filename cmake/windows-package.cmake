@@ -23,7 +23,7 @@ if(QF_ZIP)
   file(REMOVE ${CMAKE_BINARY_DIR}/CPackConfig.cmake ${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake)
   add_custom_target(package
     COMMAND ${CMAKE_COMMAND} -E env QF_SOURCE_DIR=${PROJECT_SOURCE_DIR}
-            QF_BUILD_DIR=${CMAKE_BINARY_DIR} QF_ZIP_NAME=quattro-programmi-${qf_zip_version}-win64
+            QF_BUILD_DIR=${CMAKE_BINARY_DIR} QF_ZIP_NAME=${QF_PACKAGE_NAME}-${qf_zip_version}-win64
             bash ${CMAKE_CURRENT_LIST_DIR}/build-zip
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     VERBATIM)

@@ -7,9 +7,11 @@
 
 namespace glificatore {
 
-void avvisa_se_rifiutato(support::Loc at, std::string_view nome, support::Status stato) {
+bool avvisa_se_rifiutato(support::Loc at, std::string_view nome, support::Status stato) {
   const std::string motivo = support::refusal_text(stato);
-  if (!motivo.empty()) support::write_list(at, "Errore di lettura dal file ", nome, ": ", motivo);
+  if (motivo.empty()) return false;
+  support::write_list(at, "Errore di lettura dal file ", nome, ": ", motivo);
+  return true;
 }
 
 }  // namespace glificatore

@@ -8,6 +8,18 @@
 #include "support/line_out.h"
 
 namespace glificatore {
+namespace {
+
+// One attempt: the name is shown and looked for; a missing one is told.
+bool cerca_una_volta(const LuoghiRicerca& at, std::string_view cercato) {
+  support::write_list(at.cerco, "Cerco ", cercato);
+  if (support::exists(cercato)) return true;
+  support::write_list(at.non_trovo, "Non trovo ", cercato);
+  support::write_list(at.altro_tentativo, "...altro tentativo...");
+  return false;
+}
+
+}  // namespace
 
 bool cerca_nome(const LuoghiRicerca& at, std::string_view domanda, std::string_view nome_dato,
                 support::Text<256>& nome) {
@@ -28,12 +40,14 @@ bool cerca_nome(const LuoghiRicerca& at, std::string_view domanda, std::string_v
     }
     const std::string_view cercato = nome.trimmed();
     if (cercato.empty()) return false;
-    support::write_list(at.cerco, "Cerco ", cercato);
-    if (support::exists(cercato)) return true;
-    support::write_list(at.non_trovo, "Non trovo ", cercato);
-    support::write_list(at.altro_tentativo, "...altro tentativo...");
+    if (cerca_una_volta(at, cercato)) return true;
   }
   return false;
+}
+
+bool cerca_nome_dato(const LuoghiRicerca& at, std::string_view domanda, std::string_view nome) {
+  support::write_list(at.domanda, domanda);
+  return cerca_una_volta(at, support::without_trailing_blanks(nome));
 }
 
 }  // namespace glificatore

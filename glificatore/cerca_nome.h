@@ -27,4 +27,10 @@ struct LuoghiRicerca {
 [[nodiscard]] bool cerca_nome(const LuoghiRicerca& at, std::string_view domanda,
                               std::string_view nome_dato, support::Text<256>& nome);
 
+// The search for a name given on the command line: `domanda`, then a single
+// attempt with the name as it is (trailing blanks dropped, as everywhere),
+// whatever its length: nothing is asked. Returns true when the file exists.
+[[nodiscard]] bool cerca_nome_dato(const LuoghiRicerca& at, std::string_view domanda,
+                                   std::string_view nome);
+
 }  // namespace glificatore

@@ -100,8 +100,9 @@ class Scrittore {
 // file layer's buffer, a buffer's worth of one-byte records at a time, and
 // the pairs go back to it in blocks of records: the same records, with the
 // same numbers and statuses, as one transfer per byte. The copy runs to the
-// end of the source, whatever its size: record numbers are 64-bit.
-void converti(std::string_view nome) {
+// end of the source, whatever its size: record numbers are 64-bit. Returns
+// true when the whole source was read and its text written whole.
+bool converti(std::string_view nome) {
   support::write_list(at(157), "Apertura riuscita");
   support::open(at(159), kSorgente, nome,
                 {support::OpenStatus::old, support::Action::read, true, 1});
@@ -119,12 +120,13 @@ void converti(std::string_view nome) {
   Scrittore scrittore;
   support::RecordNumber letto = 1;  // the next source record
   bool scrittura_fallita = false;
+  bool lettura_rifiutata = false;
   for (;;) {
     const std::span<const char> sorgente = support::read_records_in_place(
         at(167), kSorgente, letto, std::numeric_limits<support::RecordNumber>::max(), stato);
     if (!stato.ok()) {
       support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
-      avvisa_se_rifiutato(at(170), nome, stato);
+      lettura_rifiutata = avvisa_se_rifiutato(at(170), nome, stato);
       break;
     }
     if (!scrittore.scrivi(reinterpret_cast<const unsigned char*>(sorgente.data()),
@@ -153,15 +155,22 @@ void converti(std::string_view nome) {
   }
   support::close(at(188), kBersaglio);
   support::write_list(at(189), "Chiusura riuscita di ", nome, ".txt");
+  return !lettura_rifiutata && !detto;
 }
+
+constexpr LuoghiRicerca kLuoghi{at(145), at(149), at(153), at(192), at(193)};
+constexpr std::string_view kDomanda = "Digita il nome del file da trasformare in esadecimale";
 
 }  // namespace
 
 void codifica(std::string_view nome) {
-  constexpr LuoghiRicerca luoghi{at(145), at(149), at(153), at(192), at(193)};
   support::Text<256> trovato;
-  if (cerca_nome(luoghi, "Digita il nome del file da trasformare in esadecimale", nome, trovato))
-    converti(trovato.trimmed());
+  if (cerca_nome(kLuoghi, kDomanda, nome, trovato)) (void)converti(trovato.trimmed());
+}
+
+bool codifica_file(std::string_view nome) {
+  return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
+         converti(support::without_trailing_blanks(nome));
 }
 
 }  // namespace glificatore

@@ -44,8 +44,9 @@ void apri_uscita(support::Loc at, std::string& uscita, std::string_view nome,
 // same record numbers and statuses, as by one transfer per byte. The pairing
 // of digits runs across separators, so a digit left waiting before one pairs
 // with the first digit after it. The input is read to its end, whatever its
-// size: record numbers are 64-bit.
-void converti(std::string_view nome, std::string_view estensione) {
+// size: record numbers are 64-bit. Returns true when the whole input was read
+// and decoded, every byte written.
+bool converti(std::string_view nome, std::string_view estensione) {
   support::write_list(at(246), "Apertura riuscita");
   Coppia coppia;
   support::RecordNumber scritti = 0;
@@ -63,12 +64,13 @@ void converti(std::string_view nome, std::string_view estensione) {
   std::array<char, kBlocco> blocco;
   support::RecordNumber letto = 1;  // the next input record
   bool interrotto = false;
+  bool riuscito = true;
   while (!interrotto) {
     const std::span<const char> ingresso = support::read_records_in_place(
         at(257), kIngresso, letto, std::numeric_limits<support::RecordNumber>::max(), stato);
     if (!stato.ok()) {
       support::write_list(at(259), "Ha letto ", letto - 1, " caratteri.");
-      avvisa_se_rifiutato(at(260), nome, stato);
+      riuscito = !avvisa_se_rifiutato(at(260), nome, stato);
       interrotto = true;
       break;
     }
@@ -86,6 +88,7 @@ void converti(std::string_view nome, std::string_view estensione) {
         scritti += fatti;
         if (!stato.ok()) {
           support::write_list(at(269), "Errore scrittura al carattere ", scritti + 1);
+          riuscito = false;
           interrotto = true;
           break;
         }
@@ -101,6 +104,7 @@ void converti(std::string_view nome, std::string_view estensione) {
         support::write_list(at(279),
                             "Troppi file: il contatore supera 9999, decodifica interrotta");
         support::write_list(at(280), "Ha letto ", letto + (tratto - inizio), " caratteri.");
+        riuscito = false;
         interrotto = true;
         break;
       }
@@ -116,15 +120,22 @@ void converti(std::string_view nome, std::string_view estensione) {
   support::close(at(289), kUscita);
   support::write_list(at(290), "Chiusura riuscita file con estensione ", estensione,
                       suffisso.view());
+  return riuscito;
 }
+
+constexpr LuoghiRicerca kLuoghi{at(234), at(238), at(242), at(293), at(294)};
+constexpr std::string_view kDomanda = "Digita il nome del file da decodificare";
 
 }  // namespace
 
 void decodifica(std::string_view nome, std::string_view estensione) {
-  constexpr LuoghiRicerca luoghi{at(234), at(238), at(242), at(293), at(294)};
   support::Text<256> trovato;
-  if (cerca_nome(luoghi, "Digita il nome del file da decodificare", nome, trovato))
-    converti(trovato.trimmed(), estensione);
+  if (cerca_nome(kLuoghi, kDomanda, nome, trovato)) (void)converti(trovato.trimmed(), estensione);
+}
+
+bool decodifica_file(std::string_view nome, std::string_view estensione) {
+  return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
+         converti(support::without_trailing_blanks(nome), estensione);
 }
 
 }  // namespace glificatore

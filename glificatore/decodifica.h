@@ -13,4 +13,9 @@ namespace glificatore {
 // read, whatever its size.
 void decodifica(std::string_view nome, std::string_view estensione);
 
+// The same job for a name given on the command line: taken as it is, of any
+// length, and never asked for. True when the whole job worked: the file was
+// found and read to its end, and every byte decoded was written.
+[[nodiscard]] bool decodifica_file(std::string_view nome, std::string_view estensione);
+
 }  // namespace glificatore

@@ -1,5 +1,4 @@
 // The codec's process entry.
-#include "glificatore/programma.h"
-#include "support/run.h"
+#include "glificatore/riga_di_comando.h"
 
-int main() { return support::run_program(&glificatore::programma); }
+int main(int argc, char** argv) { glificatore::avvia(argc, argv); }

@@ -17,6 +17,9 @@ constexpr xsaluton::MainLocations kMain{
 
 void main_program() { xsaluton::programma(kMain, kModule); }
 
+constexpr support::ProgramText kTesto =
+    xsaluton::testo("ripassatore", "Uso: ripassatore [--help | --version]\n");
+
 }  // namespace
 
-int main() { return support::run_program(&main_program); }
+int main(int argc, char** argv) { return support::run_program(argc, argv, kTesto, &main_program); }

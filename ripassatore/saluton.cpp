@@ -15,6 +15,9 @@ constexpr xsaluton::MainLocations kMain{
 
 void main_program() { xsaluton::programma(kMain, kSalutonModule); }
 
+constexpr support::ProgramText kTesto =
+    xsaluton::testo("saluton", "Uso: saluton [--help | --version]\n");
+
 }  // namespace
 
-int main() { return support::run_program(&main_program); }
+int main(int argc, char** argv) { return support::run_program(argc, argv, kTesto, &main_program); }

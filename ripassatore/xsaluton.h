@@ -7,6 +7,7 @@
 
 #include "ripassatore/real128.h"
 #include "support/array.h"
+#include "support/command_line.h"
 #include "support/run.h"
 #include "support/text.h"
 
@@ -71,6 +72,20 @@ inline constexpr real128::Binary128 kExp1{0x40005BF0A8B14576ull, 0x95355FB8AC404
 // Prints the three values and the greeting, asks for the size of `va`
 // (raised to at least 10), allocates and fills it, and reports its size.
 void ciaos(const ModuleLocations& at, std::int32_t k);
+
+// What the --help of either build says; `nome` is the program's name and
+// `uso` its usage line.
+constexpr support::ProgramText testo(std::string_view nome, std::string_view uso) {
+  return {
+      nome,
+      uso,
+      "Mostra tre valori reali a 128 bit (pi greco due volte, e) nella loro forma\n"
+      "decimale esatta più breve, poi chiede la dimensione di un vettore (almeno 10),\n"
+      "lo alloca e lo riempie. Non accetta altri argomenti: senza, dialoga.\n",
+      "",
+      support::kExitStatusOfADialogue,
+  };
+}
 
 // The main program: opening lines, `ciaos`, the closing line and the wait
 // for Enter; it ends the run.

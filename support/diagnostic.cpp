@@ -11,16 +11,18 @@ void write_stderr(const std::string& bytes) {
   (void)os::write_all(os::kStderr, bytes.data(), bytes.size());
 }
 
+}  // namespace
+
+void hold_own_window(std::string_view question) {
+  if (!os::console_window_of_its_own()) return;
+  os::ask_for_enter(question);
+}
+
 // A console window opened for this run alone (a program started by
 // double-click) would close with the diagnostic in it: it stays until Enter.
 // In a window the user opened, and with input or output redirected, the run
 // ends at once.
-void hold_own_window() {
-  if (!os::console_window_of_its_own()) return;
-  os::ask_for_enter(" Errore. Un invio per chiudere...\r\n");
-}
-
-}  // namespace
+void hold_own_window_after_error() { hold_own_window(" Errore. Un invio per chiudere...\r\n"); }
 
 std::string location_lines(Loc at, UnitInfo unit, std::string_view failed_file) {
   std::string out = "At line " + std::to_string(at.line) + " of file " + at.unit;
@@ -53,9 +55,11 @@ std::string os_error_lines(std::string_view os_message) {
   return out;
 }
 
-void end_run() {
+void end_run() { end_run(0); }
+
+void end_run(int status) {
   run_end_actions();
-  os::exit(0);
+  os::exit(status);
 }
 
 void fatal(Loc at, UnitInfo unit, std::string_view error_text) {
@@ -66,7 +70,7 @@ void fatal(Loc at, UnitInfo unit, std::string_view error_text) {
   write_stderr(head);
   run_end_actions();
   write_stderr(tail);
-  hold_own_window();
+  hold_own_window_after_error();
   os::exit(2);
 }
 
@@ -76,14 +80,14 @@ void fatal_open(Loc at, std::string_view file_name, std::string_view error_text)
   write_stderr(head);
   run_end_actions();
   write_stderr(tail);
-  hold_own_window();
+  hold_own_window_after_error();
   os::exit(2);
 }
 
 void fatal_alloc(Loc at, int os_error) {
   run_end_actions();
   write_stderr(location_lines(at, {}, {}) + os_error_lines(os::message(os_error)));
-  hold_own_window();
+  hold_own_window_after_error();
   os::exit(1);
 }
 

@@ -36,6 +36,11 @@ struct OpenOptions {
 // quotes may be part of the name and it stays as typed.
 [[nodiscard]] std::string_view typed_file_name(std::string_view typed);
 
+// The first `most` bytes of the file `name` (fewer if it is shorter), read
+// without a unit and without ending the run: empty when the file cannot be
+// opened, and cut where a read is refused. For a look at how a file begins.
+[[nodiscard]] std::string file_start(std::string_view name, std::size_t most);
+
 // Opens `name` (trailing blanks dropped) on `unit`. Without a status result a
 // failure ends the run.
 void open(Loc at, Unit unit, std::string_view name, const OpenOptions& options);

@@ -46,9 +46,20 @@ void run_end_actions();
 
 // The three ways a run ends. None returns.
 [[noreturn]] void end_run();
+// The end of a run started with arguments, whose status tells a script
+// whether every job worked (0) or not (1).
+[[noreturn]] void end_run(int status);
 [[noreturn]] void fatal(Loc at, UnitInfo unit, std::string_view error_text);
 [[noreturn]] void fatal_open(Loc at, std::string_view file_name, std::string_view error_text);
 [[noreturn]] void fatal_alloc(Loc at, int os_error);
+
+// A console window opened for this run alone (a program started by
+// double-click, or by dropping a file on its icon) closes as soon as the run
+// ends: there `question` is written and the run waits for Enter, keys typed
+// before the question not counting. Anywhere else nothing happens.
+void hold_own_window(std::string_view question);
+// The same after an error, with " Errore. Un invio per chiudere...".
+void hold_own_window_after_error();
 
 // Prepares the library and runs the program's main program; should it return,
 // the run ends as the end statement ends it.

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace support::os {
 
@@ -108,6 +109,13 @@ void prepare_process();
 // the console (or its end-of-input key is); keys typed before the question
 // do not count. For a console window of its own.
 void ask_for_enter(std::string_view question);
+
+// The arguments the program was started with, its own name left out, in
+// UTF-8. `argc` and `argv` are main's: POSIX hands them on byte for byte;
+// Windows reads the wide-character command line instead (main's own
+// arguments come in the ANSI code page, which cannot hold every name) and
+// splits it as the C runtime does.
+[[nodiscard]] std::vector<std::string> arguments(int argc, char** argv);
 
 // False where no file name can hold a double quote (Windows); true where a
 // name may hold any byte but the separator and NUL.

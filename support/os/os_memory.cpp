@@ -291,6 +291,11 @@ bool console_window_of_its_own() { return false; }
 
 void ask_for_enter(std::string_view) {}
 
+// A test gives its arguments as main would.
+std::vector<std::string> arguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 bool names_may_hold_quotes() { return true; }
 
 void exit(int status) { throw memory::Exited{status}; }

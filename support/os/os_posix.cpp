@@ -223,6 +223,12 @@ bool console_window_of_its_own() { return false; }
 
 void ask_for_enter(std::string_view) {}
 
+// The system hands the arguments over as bytes, the names among them as
+// they stand in the file system.
+std::vector<std::string> arguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 bool names_may_hold_quotes() { return true; }
 
 void exit(int status) {

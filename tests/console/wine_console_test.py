@@ -310,6 +310,32 @@ class Dialogue(InAFolder):
             "exit code: 2",
         ])
 
+    def test_names_given_in_a_shared_console_end_at_once(self):
+        # From cmd, with file names: nothing is asked, no Enter is awaited,
+        # and a name with an accent and a blank comes whole.
+        self.put("perché due.bin", b"abc")
+        c = self.under_probe(windows_path(program("glificatore")), "perché due.bin")
+        self.assertEqual(c.finish(), 0)
+        self.assertEqual(c.screen(), [
+            "code page before: 437",
+            " Digita il nome del file da trasformare in esadecimale",
+            " Cerco perché due.bin",
+            " Apertura riuscita",
+            " Ha letto  3  caratteri.",
+            " Chiusura riuscita di perché due.bin.txt",
+            "code page after: 437",
+            "exit code: 0",
+        ])
+        self.assertEqual(self.files()["perché due.bin.txt"], glyph_hex(b"abc"))
+
+    def test_help_in_a_shared_console(self):
+        c = self.under_probe(windows_path(program("cerchiometro")), "--help")
+        self.assertEqual(c.finish(), 0)
+        screen = c.screen()
+        self.assertEqual(screen[1], "Uso: cerchiometro [--help | --version]")
+        self.assertIn("Per saperne di più: man cerchiometro;", screen)
+        self.assertEqual(screen[-2:], ["code page after: 437", "exit code: 0"])
+
     def test_a_fatal_end_started_from_cmd_ends_at_once(self):
         c = self.start(["cmd", "/c", windows_path(program("cerchiometro"))])
         c.expect("Assegna quante cifre")
@@ -338,6 +364,46 @@ class WindowOfItsOwn(InAFolder):
             "^Z",
         ] + DIAGNOSTIC_52 + [
             "Quernal runtime error: End of file",
+            " Errore. Un invio per chiudere...",
+        ])
+
+    def test_files_dropped_on_the_icon_wait_for_enter(self):
+        # Explorer starts the program with the dropped files' full paths, in
+        # a window of its own: the jobs run, then the window waits for Enter.
+        self.put("perché 1.jpg", b"jpeg")
+        foto = windows_path(os.path.join(self.folder, "perché 1.jpg"))
+        manca = windows_path(os.path.join(self.folder, "manca.jpg"))
+        c = self.start([program("glificatore"), foto, manca])
+        c.expect("Ha finito. Un invio...")
+        self.assertTrue(c.still_running_after(1.0), "the window must wait for Enter")
+        c.type(ENTER)
+        self.assertEqual(c.finish(), 1)
+        self.assertEqual(c.screen(), [
+            " Digita il nome del file da trasformare in esadecimale",
+            " Cerco " + foto,
+            " Apertura riuscita",
+            " Ha letto  4  caratteri.",
+            " Chiusura riuscita di " + foto + ".txt",
+            " Digita il nome del file da trasformare in esadecimale",
+            " Cerco " + manca,
+            " Non trovo " + manca,
+            " ...altro tentativo...",
+            " Ha finito. Un invio...",
+        ])
+        self.assertEqual(self.files()["perché 1.jpg.txt"], glyph_hex(b"jpeg"))
+
+    def test_a_file_dropped_on_a_program_that_takes_none(self):
+        # The usage must stay readable: the window waits as after an error.
+        foto = windows_path(os.path.join(self.folder, "foto.jpg"))
+        c = self.start([program("cerchiometro"), foto])
+        c.expect("Un invio per chiudere...")
+        self.assertTrue(c.still_running_after(1.0), "the window must wait for Enter")
+        c.type(ENTER)
+        self.assertEqual(c.finish(), 2)
+        self.assertEqual(c.screen(), [
+            "cerchiometro: argomento inatteso: " + foto,
+            "Uso: cerchiometro [--help | --version]",
+            "Per saperne di più: cerchiometro --help",
             " Errore. Un invio per chiudere...",
         ])
 

@@ -156,19 +156,26 @@ constexpr const char* kDefaultWrapper = QF_DEFAULT_PROGRAM_WRAPPER;
 constexpr const char* kDefaultWrapper = "";
 #endif
 
-void exec_program(std::string_view name) {
+std::vector<std::string> program_command(std::string_view name) {
   const std::string path = program_path(name);
   const char* wrapper = std::getenv("QF_PROGRAM_WRAPPER");
   if (!wrapper || !*wrapper) wrapper = kDefaultWrapper;
-  const std::string command = *wrapper ? wrapper : path;
-  char* argv[] = {const_cast<char*>(command.c_str()), const_cast<char*>(path.c_str()), nullptr};
-  if (command == path) argv[1] = nullptr;
-  execv(command.c_str(), argv);
+  if (!*wrapper) return {path};
+  return {wrapper, path};
+}
+
+void exec_program(std::string_view name, const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = program_command(name);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
   _exit(127);
 }
 
 Outcome run_program(std::string_view name, const Setup& setup) {
-  return run([name] { exec_program(name); }, setup);
+  return run([name, &setup] { exec_program(name, setup.arguments); }, setup);
 }
 
 Outcome run_program(std::string_view name, std::string_view stdin_bytes) {

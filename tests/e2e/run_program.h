@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace e2e {
 
@@ -26,6 +27,8 @@ struct Outcome {
 
 struct Setup {
   std::string stdin_bytes;
+  // The program's arguments, after its name.
+  std::vector<std::string> arguments;
   // Files put in the folder before the run, by name.
   std::map<std::string, std::string> files;
   // Symbolic links put in the folder before the run: name -> target.
@@ -75,10 +78,16 @@ std::string with_platform_text(const std::string& actual, const std::string& exp
 Outcome run_program(std::string_view name, const Setup& setup);
 Outcome run_program(std::string_view name, std::string_view stdin_bytes);
 
+// The command that starts the program `name` as run_program starts it: its
+// path, after QF_PROGRAM_WRAPPER or the emulator of a build for another
+// processor when there is one. POSIX runner only.
+std::vector<std::string> program_command(std::string_view name);
+
 // In a child of `run_in_child`: becomes the program `name`, started as
 // run_program starts it (through QF_PROGRAM_WRAPPER, or the emulator of a
 // build for another processor); exits 127 if it cannot.
-[[noreturn]] void exec_program(std::string_view name);
+[[noreturn]] void exec_program(std::string_view name,
+                               const std::vector<std::string>& arguments = {});
 
 // Runs `body` in a forked child inside a fresh folder; the child exits 0 if
 // `body` returns.

@@ -271,10 +271,35 @@ std::string program_path(std::string_view name) {
   return (fs::path(QF_BIN_DIR) / (std::string(name) + ".exe")).string();
 }
 
+namespace {
+
+// One argument of a command line, quoted so that the C runtime's split gives
+// it back as it is: backslashes double only before a double quote, which is
+// escaped itself.
+std::wstring quoted(const std::wstring& argument) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+}  // namespace
+
 Outcome run_program(std::string_view name, const Setup& setup) {
   const fs::path folder = make_folder();
   put_files(folder, setup);
-  return run(L"\"" + wide(program_path(name)) + L"\"", setup, false, folder);
+  std::wstring command = quoted(wide(program_path(name)));
+  for (const std::string& argument : setup.arguments) command += L" " + quoted(wide(argument));
+  return run(command, setup, false, folder);
 }
 
 Outcome run_program(std::string_view name, std::string_view stdin_bytes) {

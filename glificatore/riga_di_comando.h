@@ -1,0 +1,15 @@
+// glificatore started with arguments: one job for each file named, run as a
+// pilot file would run it, asking nothing.
+#pragma once
+
+namespace glificatore {
+
+// The process entry. With no argument, the dialogue of `programma`; with
+// arguments, --help and --version are answered and a wrong option refused,
+// or else every file named is encoded (-c), decoded (-d), or, with neither,
+// decoded when it opens as a glyph hex text and encoded otherwise. The run
+// ends with status 0 when every job worked and 1 when any did not; in a
+// console window of its own it first waits for Enter, as the dialogue does.
+[[noreturn]] void avvia(int argc, char** argv);
+
+}  // namespace glificatore

@@ -1,0 +1,82 @@
+// The command line: the arguments a program is started with, the two options
+// every program answers (--help, --version), and the short usage after a
+// wrong one. A program started with no argument at all talks as it always
+// has.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace support {
+
+// An option of one letter that a program takes (-c), and whether a value
+// follows it (-e EXT, or -eEXT in one argument).
+struct OptionSpec {
+  char letter;
+  bool takes_value;
+};
+
+// The arguments sorted out.
+struct CommandLine {
+  enum class Request : unsigned char { run, help, version, wrong };
+  Request request = Request::run;
+  bool given = false;  // false when the program got no argument at all
+  // The options given, in order, each with its value (empty for an option
+  // that takes none).
+  std::vector<std::pair<char, std::string>> options;
+  std::vector<std::string> operands;
+  std::string error;  // for `wrong`: what is wrong, in the user's words
+
+  [[nodiscard]] bool has(char letter) const;
+};
+
+// Sorts out `arguments` (the program's own name left out). Options may stand
+// anywhere before "--" and letters may be grouped (-cd); every argument after
+// "--", and "-" alone, is an operand. The first --help, --version or wrong
+// option, in order, decides the request.
+[[nodiscard]] CommandLine parse_command_line(std::span<const std::string> arguments,
+                                             std::span<const OptionSpec> options);
+
+// What a program says of itself in its --help; every part is whole lines,
+// each ending in LF.
+struct ProgramText {
+  std::string_view name;
+  std::string_view usage;        // the "Uso:" lines
+  std::string_view description;  // what it does
+  std::string_view options;      // its own options, before --help and --version
+  std::string_view exit_status;  // what its exit statuses mean
+};
+
+// What the exit statuses of a program that only talks mean.
+inline constexpr std::string_view kExitStatusOfADialogue =
+    "Stato d'uscita: 0 alla fine normale; 1 se manca la memoria; 2 per un\n"
+    "argomento sbagliato o un errore fatale (per esempio una risposta che non è\n"
+    "un numero, o la fine dell'input).\n";
+
+// The texts, composed apart from writing them. Their lines end in LF alone,
+// as the diagnostics' do: they are read by scripts and other programs.
+[[nodiscard]] std::string help_text(const ProgramText& text);
+[[nodiscard]] std::string version_text(std::string_view name);
+[[nodiscard]] std::string usage_error_text(const ProgramText& text, std::string_view error);
+
+// Prepares the library, as run_program does, and reads the command line.
+// --help and --version are answered on standard output and end the run with
+// status 0 (2 if the output is refused); a wrong option ends it with the
+// short usage on standard error and status 2. Otherwise the arguments come
+// back sorted out, `given` false when there were none.
+[[nodiscard]] CommandLine take_command_line(int argc, char** argv, const ProgramText& text,
+                                            std::span<const OptionSpec> options = {});
+
+// A wrong command line found by the program itself: `error` and the short
+// usage on standard error, status 2.
+[[noreturn]] void usage_error(const ProgramText& text, std::string_view error);
+
+// The process entry of a program that takes no argument but --help and
+// --version: any other is refused; with none (or "--" alone) the main
+// program runs as run_program runs it.
+int run_program(int argc, char** argv, const ProgramText& text, void (*main_program)());
+
+}  // namespace support
