@@ -61,8 +61,7 @@ std::int32_t with_aligned_stack(const Body& body) {
   return *body(Misaligned::accept);
 #else
   for (std::size_t room = 0; room < kAlignment; room += 16)
-    if (const std::optional<std::int32_t> terms =
-            detail::below(room, Misaligned::refuse, body))
+    if (const std::optional<std::int32_t> terms = detail::below(room, Misaligned::refuse, body))
       return *terms;
   return *detail::below(0, Misaligned::accept, body);
 #endif

@@ -11,32 +11,27 @@
 // only where its row in the table says the CPU runs it.
 #include <immintrin.h>
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
 
-#include "cerchiometro/kernels/to_elements.h"
 #include "cerchiometro/kernels/aligned_stack.h"
-#include "cerchiometro/kernels/binary_power.h"
 #include "cerchiometro/kernels/avx512_division.h"
+#include "cerchiometro/kernels/binary_power.h"
 #include "cerchiometro/kernels/driver.h"
 #include "cerchiometro/kernels/table.h"
+#include "cerchiometro/kernels/to_elements.h"
 
 namespace decimale::kernels {
 namespace {
 
-constexpr int kLane = kAvx512Lanes;
 // Three vectors of terms a pass: a tenth faster than two at count 10000; four no
 // longer fit in the registers. Each vector reads its window 4 bytes above the
 // one before, within P_0's margin.
 constexpr int kGroups = 3;
 static_assert(4 * (kGroups - 1) + 8 <= static_cast<int>(kMarginBytes));
-constexpr int kTerms = kLane * kGroups;
+constexpr int kTerms = kLanes * kGroups;
 constexpr std::int64_t kRadix = std::int64_t{1} << kDigitBits;
 constexpr std::int64_t kDigitMask = kRadix - 1;
 
@@ -51,8 +46,8 @@ digit_of_terms(const BinaryPower& p, Chains& chains, std::int64_t j0, std::int64
   const std::int64_t from = p.height - kDigitBits * (k + 1) + 4 * j0;  // not below 0
   // Lane l's digit to the top of the lane: the window shifted left by
   // 36 - 4l - (the digit's offset within its first byte).
-  const __m512i to_top =
-      _mm512_sub_epi64(_mm512_set_epi64(8, 12, 16, 20, 24, 28, 32, 36), _mm512_set1_epi64(from & 7));
+  const __m512i to_top = _mm512_sub_epi64(_mm512_set_epi64(8, 12, 16, 20, 24, 28, 32, 36),
+                                          _mm512_set1_epi64(from & 7));
   __m512i delta = _mm512_setzero_si512();
 #pragma GCC unroll 3
   for (int g = 0; g < kGroups; ++g) {
@@ -83,20 +78,21 @@ inline void add_settled(std::span<std::int32_t> sums, std::int64_t k, std::int64
 // Terms j0 to j0 + kTerms - 1 added into the sums, from the first digit any of them
 // has that is not zero, two digits a round so that one horizontal sum serves
 // both.
-__attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) void pass(
-    const BinaryPower& p, std::span<std::int32_t> sums, std::int64_t j0) {
+__attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) void pass(const BinaryPower& p,
+                                                                    std::span<std::int32_t> sums,
+                                                                    std::int64_t j0) {
   Chains chains{};
   for (int g = 0; g < kGroups; ++g)
     for (int t = 0; t < 4; ++t)
       chains[g][t] =
-          chain_of([&](int l) { return divisor(j0 + kLane * g + l, t); }, std::uint64_t{kRadix});
+          chain_of([&](int l) { return divisor(j0 + kLanes * g + l, t); }, std::uint64_t{kRadix});
   std::int64_t k = (p.height - p.bits + 4 * j0) / kDigitBits;
   for (; k + 1 < p.digits; k += 2) {
     const __m512i first = digit_of_terms(p, chains, j0, k);
     const __m512i second = digit_of_terms(p, chains, j0, k + 1);
     // Even lanes add up the first digit's, odd lanes the second's.
     const __m512i paired = _mm512_add_epi64(_mm512_unpacklo_epi64(first, second),
-                                          _mm512_unpackhi_epi64(first, second));
+                                            _mm512_unpackhi_epi64(first, second));
     const __m256i four =
         _mm256_add_epi64(_mm512_castsi512_si256(paired), _mm512_extracti64x4_epi64(paired, 1));
     const __m128i two =
@@ -118,8 +114,7 @@ sum(const Vettori& v, const Avanzamento& avanza, Misaligned misaligned) {
   // The first term's first part is P_0 itself (its divisor 1 gets a zero
   // reciprocal).
   for (std::int64_t k = 0; k < p.digits; ++k)
-    sums[k] =
-        static_cast<std::int32_t>(bits_from(p, p.height - kDigitBits * (k + 1)) & kDigitMask);
+    sums[k] = static_cast<std::int32_t>(bits_from(p, p.height - kDigitBits * (k + 1)) & kDigitMask);
   // P_j is not zero while 4j is below P_0's bit count.
   const std::int64_t terms = (p.bits + 3) / 4;
   for (std::int64_t j0 = 0; j0 < terms; j0 += kTerms) {
@@ -135,8 +130,7 @@ sum(const Vettori& v, const Avanzamento& avanza, Misaligned misaligned) {
 }  // namespace
 
 std::int32_t sum_avx512_binary(const Vettori& v, const Avanzamento& avanza, std::int32_t) {
-  return with_aligned_stack<64>(
-      [&](Misaligned misaligned) { return sum(v, avanza, misaligned); });
+  return with_aligned_stack<64>([&](Misaligned misaligned) { return sum(v, avanza, misaligned); });
 }
 
 }  // namespace decimale::kernels

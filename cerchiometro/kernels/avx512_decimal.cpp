@@ -12,12 +12,6 @@
 // says the CPU runs it.
 #include <immintrin.h>
 
-// The intrinsics fill their unused pass-through operand with a deliberately
-// undefined value, which GCC 12 reports as possibly uninitialized.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include <array>
 #include <optional>
 
@@ -29,16 +23,13 @@
 namespace decimale::kernels {
 namespace {
 
-constexpr int kLane = kAvx512Lanes;
 // Vectors of terms per pass: two keep enough independent chains in flight
 // to cover the multiply latency.
 constexpr int kGroups = 2;
-constexpr int kTerms = kLane * kGroups;
+constexpr int kTerms = kLanes * kGroups;
 
 // The sums live in `pi`, settled every few hundred passes.
 static_assert(safe_passes(kTerms) >= 100);
-
-constexpr std::uint64_t kMask52 = (std::uint64_t{1} << 52) - 1;
 
 // The power-term chains of one vector: lane l holds floor(P / 16^(l+1)) of
 // the element it is given, P being the vector's first power term.
@@ -48,8 +39,7 @@ struct Powers {
 };
 
 // The power-term chains of a vector, before its pass's first element.
-[[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma"))) inline Powers
-first_powers() {
+[[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma"))) inline Powers first_powers() {
   return {_mm512_set_epi64(32, 28, 24, 20, 16, 12, 8, 4),
           _mm512_set_epi64(0xFFFFFFFF, 0xFFFFFFF, 0xFFFFFF, 0xFFFFF, 0xFFFF, 0xFFF, 0xFF, 0xF),
           _mm512_setzero_si512()};
@@ -88,11 +78,11 @@ struct Step {
     std::array<Powers, kGroups> powers{};
     for (int g = 0; g < kGroups; ++g) {
       for (int t = 0; t < kChains; ++t) {
-        const std::int64_t j = j0 + kLane * g;
+        const std::int64_t j = j0 + kLanes * g;
         if constexpr (kPairs) {
           chains[g][t] = chain_of([&](int l) { return pair_of(j + l, t).multiple; }, base);
-          alignas(64) std::array<std::uint64_t, kLane> factor;
-          for (int l = 0; l < kLane; ++l) factor[l] = pair_of(j + l, t).factor;
+          alignas(64) std::array<std::uint64_t, kLanes> factor;
+          for (int l = 0; l < kLanes; ++l) factor[l] = pair_of(j + l, t).factor;
           factors[g][t] = _mm512_load_si512(factor.data());
         } else {
           chains[g][t] = chain_of([&](int l) { return divisor(j + l, t); }, base);
@@ -139,9 +129,9 @@ struct Step {
       std::array<std::array<std::uint64_t, kTerms>, 2> remainders;
       for (int g = 0; g < kGroups; ++g)
         for (int c = 0; c < 2; ++c) {
-          alignas(64) std::array<std::uint64_t, kLane> lanes;
+          alignas(64) std::array<std::uint64_t, kLanes> lanes;
           _mm512_store_si512(lanes.data(), chains[g][c].r);
-          for (int l = 0; l < kLane; ++l) remainders[c][kLane * g + l] = lanes[l] & kMask52;
+          for (int l = 0; l < kLanes; ++l) remainders[c][kLanes * g + l] = lanes[l] & kMask52;
         }
       add_pair_corrections(pi, j0, remainders);
     }

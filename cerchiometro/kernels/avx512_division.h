@@ -6,11 +6,23 @@
 
 #include <immintrin.h>
 
+// The intrinsics fill their unused pass-through operand with a deliberately
+// undefined value, which GCC 12 reports as possibly uninitialized, in the
+// files that include this one.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <cstdint>
+
 #include "cerchiometro/kernels/driver.h"
 
 namespace decimale::kernels {
 
-inline constexpr int kAvx512Lanes = 8;
+inline constexpr int kLanes = 8;  // 64-bit lanes of a vector
+
+// The bits IFMA reads of a factor: remainders keep junk above them.
+inline constexpr std::uint64_t kMask52 = (std::uint64_t{1} << 52) - 1;
 
 struct Chain {
   __m512i m, shift, minus_d;
@@ -22,7 +34,7 @@ struct Chain {
 template <class DivisorOf>
 [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma"))) inline Chain chain_of(
     DivisorOf divisor_of, std::uint64_t radix) {
-  const LaneReciprocals<kAvx512Lanes> rec = lane_reciprocals<kAvx512Lanes>(divisor_of, radix, 52);
+  const LaneReciprocals<kLanes> rec = lane_reciprocals<kLanes>(divisor_of, radix, 52);
   return {_mm512_load_si512(rec.m.data()), _mm512_load_si512(rec.shift.data()),
           _mm512_load_si512(rec.minus_d.data()), _mm512_setzero_si512()};
 }
@@ -32,7 +44,8 @@ template <class DivisorOf>
 // reads only 52 bits of it).
 [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma"))) inline __m512i divide(
     Chain& c, __m512i num) {
-  const __m512i q = _mm512_srlv_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), num, c.m), c.shift);
+  const __m512i q =
+      _mm512_srlv_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), num, c.m), c.shift);
   c.r = _mm512_madd52lo_epu64(num, q, c.minus_d);
   return q;
 }

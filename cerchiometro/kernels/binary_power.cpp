@@ -45,11 +45,11 @@ std::size_t power_of_five(std::int64_t n, std::span<std::uint32_t> w) {
 }  // namespace
 
 BinaryPower binary_power(std::size_t s, std::span<std::int32_t> scratch,
-                               std::span<std::int32_t> bytes) {
+                         std::span<std::int32_t> bytes) {
   const auto n = static_cast<std::int64_t>(5 * s - 1);
   // The vectors hold signed words; their bytes are the storage here.
   const std::span<std::uint32_t> fives(reinterpret_cast<std::uint32_t*>(scratch.data()),
-                                        scratch.size());
+                                       scratch.size());
   const std::size_t used = power_of_five(n, fives);
   const std::int64_t shift = n + 2;
 

@@ -38,7 +38,7 @@ inline constexpr std::size_t kMarginBytes = 16;
 // 5^(5s-1). Both take s 32-bit words, which is more than enough: P_0 has
 // about 16.6 s bits, 5^(5s-1) about 11.7 s.
 [[nodiscard]] BinaryPower binary_power(std::size_t s, std::span<std::int32_t> scratch,
-                                             std::span<std::int32_t> bytes);
+                                       std::span<std::int32_t> bytes);
 
 // P_0's bits from bit `from` up, as many as the 64 bits read from from's byte
 // hold (56 or more), on a little-endian CPU. `from` lies below bits + 8 *

@@ -35,7 +35,7 @@ struct Reciprocal {
 
 [[nodiscard]] inline Reciprocal reciprocal(std::uint64_t d, std::uint64_t radix, int width) {
   if (d == 1) return {};
-  const int log_d = std::bit_width(d - 1);                        // ceil(log2 d), at least 1
+  const int log_d = std::bit_width(d - 1);                          // ceil(log2 d), at least 1
   const int n_bits = bit_count(minus_one(wide_product(d, radix)));  // of the largest numerator
   // At least width - log_d bits, so that k >= width and the shift is >= 0.
   const int n = n_bits > width - log_d ? n_bits : width - log_d;
@@ -55,7 +55,8 @@ struct Reciprocal {
 // Whether every divisor of a series on s elements gets an exact reciprocal:
 // the numerators stay below largest_divisor(s) * radix.
 [[nodiscard]] inline bool reciprocals_exact(std::size_t s, std::uint64_t radix, int width) {
-  return largest_divisor(s) * static_cast<double>(radix) < std::ldexp(1.0, max_numerator_bits(width));
+  return largest_divisor(s) * static_cast<double>(radix) <
+         std::ldexp(1.0, max_numerator_bits(width));
 }
 
 // Division by d in double precision, as the AVX2 kernel divides: `inv` is
@@ -125,9 +126,9 @@ struct DoubleReciprocal {
 // the final remainder: exactly the two parts, with half the divisions.
 struct Pair {
   std::uint64_t multiple = 0;  // L
-  std::uint64_t factor = 0;   // 24j+19, or 6j+4
+  std::uint64_t factor = 0;    // 24j+19, or 6j+4
   std::uint64_t a = 0, b = 0;  // the two parts' divisors
-  bool subtracted = false;      // both parts are taken away
+  bool subtracted = false;     // both parts are taken away
 
   // The two parts' sum (with their signs) less (+ or -) factor * Q, from
   // the final remainder.

@@ -127,11 +127,11 @@ struct ElementDigits {
 };
 
 // The passes of a kernel that sums `terms` terms a pass over P_j0's digits
-// (`Digits` as capped_value reads them, and elements(), the series' size). Each pass skips P_j0's leading
-// zero digits, writes the progress lines of its live terms and, every
-// `settle_every` passes, settles the sums (`settle()`), which it does once
-// more when the series is done. At most 16 terms a pass: P_j0's value is
-// taken up to 2^62, which still tells whether P_j0 / 16^15 is zero.
+// (`Digits` as capped_value reads them, and elements(), the series' size). Each pass skips P_j0's
+// leading zero digits, writes the progress lines of its live terms and, every `settle_every`
+// passes, settles the sums (`settle()`), which it does once more when the series is done. At most
+// 16 terms a pass: P_j0's value is taken up to 2^62, which still tells whether P_j0 / 16^15 is
+// zero.
 template <class Digits, class Settle>
 class Passes {
  public:
@@ -190,9 +190,8 @@ class Passes {
 // [-3 n terms (base-1), base - 1 + n terms (base-1)], which stays inside 32
 // bits for n up to safe_passes(terms): the sums are settled before.
 [[nodiscard]] constexpr std::int32_t safe_passes(int terms) {
-  return static_cast<std::int32_t>(
-      (std::int64_t{std::numeric_limits<std::int32_t>::max()} - base) /
-      (std::int64_t{3} * terms * (base - 1)));
+  return static_cast<std::int32_t>((std::int64_t{std::numeric_limits<std::int32_t>::max()} - base) /
+                                   (std::int64_t{3} * terms * (base - 1)));
 }
 
 // The series for a kernel on five-digit elements that holds P_j0 in `vp`
@@ -223,8 +222,7 @@ template <class Step>
   Passes passes(ElementDigits{p}, Step::kTerms, every, [pi] { settle<base>(pi); });
   while (passes.start(avanza)) {
     const std::int64_t j_last = passes.j0() + Step::kTerms - 1;
-    if (Step::pairs_exact(pair_of(j_last, 0).multiple) &&
-        pairs_within_bounds(j_last, Step::kTerms))
+    if (Step::pairs_exact(pair_of(j_last, 0).multiple) && pairs_within_bounds(j_last, Step::kTerms))
       Step::template pass<true>(pi, p, passes.lo(), passes.j0());
     else
       Step::template pass<false>(pi, p, passes.lo(), passes.j0());
@@ -236,8 +234,9 @@ template <class Step>
 // (see Pair), remainders[c][l] for term j0+l's pair c, into the last two
 // elements.
 template <std::size_t kTerms>
-inline void add_pair_corrections(std::span<std::int32_t> pi, std::int64_t j0,
-                                 const std::array<std::array<std::uint64_t, kTerms>, 2>& remainders) {
+inline void add_pair_corrections(
+    std::span<std::int32_t> pi, std::int64_t j0,
+    const std::array<std::array<std::uint64_t, kTerms>, 2>& remainders) {
   std::int64_t correction = 0;
   for (int c = 0; c < 2; ++c)
     for (std::size_t l = 0; l < kTerms; ++l)

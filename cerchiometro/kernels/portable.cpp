@@ -35,8 +35,7 @@ inline std::uint64_t quotient(std::uint64_t n, const Reciprocal& rec) {
 // digit and adds the block's quotients into `sum`.
 template <std::uint64_t radix>
 inline std::uint64_t position(std::uint64_t x, std::array<std::uint64_t, kTerms>& p_rest,
-                               std::array<std::array<Chain, 4>, kTerms>& chains,
-                               std::int64_t& sum) {
+                              std::array<std::array<Chain, 4>, kTerms>& chains, std::int64_t& sum) {
   std::array<std::uint64_t, kTerms + 1> p{};
   p[0] = x;
   for (int l = 1; l <= kTerms; ++l) {

@@ -36,7 +36,8 @@ bool covers_avx512_binary(std::size_t s) {
   return s >= 16 && reciprocals_exact(s, std::uint64_t{1} << kDigitBits, 52);
 }
 
-// VBMI2's double shift puts the binary digits together.
+// The rows, the fastest first. The binary kernel needs VBMI2's double shift
+// besides IFMA, to put its binary digits together.
 constexpr Kernel kKernels[] = {
     {"avx512-binary", kAvx512f | kAvx512ifma | kAvx512vbmi2, covers_avx512_binary,
      kAvx512BinaryEntry},

@@ -55,10 +55,10 @@ using Entry = std::int32_t (*)(const Vettori& v, const Avanzamento& avanza,
                                std::int32_t settle_every);
 
 struct Kernel {
-  std::string_view name;           // as QF_PI_KERNEL, the tests and benchmarks name it
-  Features needs;                  // the CPU features it runs on
-  bool (*covers)(std::size_t s);   // whether its reciprocals are exact for s elements
-  Entry entry;                     // nullptr where this build lacks the kernel
+  std::string_view name;          // as QF_PI_KERNEL, the tests and benchmarks name it
+  Features needs;                 // the CPU features it runs on
+  bool (*covers)(std::size_t s);  // whether its reciprocals are exact for s elements
+  Entry entry;                    // nullptr where this build lacks the kernel
 
   [[nodiscard]] bool runs_on(Features cpu) const {
     return entry != nullptr && (needs & cpu) == needs;

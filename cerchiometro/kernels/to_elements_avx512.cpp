@@ -1,31 +1,23 @@
 // Binary digits into five-digit elements, 64 long divisions by 100000 at a
-// time (see in_decimale.h). Built for AVX-512F and IFMA through the target
+// time (see to_elements.h). Built for AVX-512F and IFMA through the target
 // attribute of its one function; runs only where the binary kernel runs.
 #include <immintrin.h>
-
-// The intrinsics fill their unused pass-through operand with a deliberately
-// undefined value, which GCC 12 reports as possibly uninitialized.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 
 #include <algorithm>
 #include <array>
 
 #include "cerchiometro/decimale.h"
-#include "cerchiometro/kernels/to_elements.h"
+#include "cerchiometro/kernels/avx512_division.h"
 #include "cerchiometro/kernels/binary_power.h"
-#include "cerchiometro/kernels/division.h"
+#include "cerchiometro/kernels/to_elements.h"
 
 namespace decimale::kernels {
 namespace {
 
-constexpr int kLane = 8;
 // Vectors of divisions in flight: eight keep enough of them to cover the
 // latency of a step's two multiplies.
 constexpr int kVectors = 8;
-constexpr int kInFlight = kLane * kVectors;
-constexpr std::uint64_t kMask52 = (std::uint64_t{1} << 52) - 1;
+constexpr int kInFlight = kLanes * kVectors;
 
 // One vector of divisions: their remainders and their last quotient digits.
 struct Divisions {
@@ -78,10 +70,10 @@ __attribute__((target("avx512f,avx512ifma"))) void to_elements_avx512(
       // Division p is done after the number's last digit, at step n - 1 + p:
       // its remainder is element s - 1 - (done + p).
       if (const std::int64_t p = t - (n - 1); p >= 0) {
-        alignas(64) std::array<std::uint64_t, kLane> remainders;
-        _mm512_store_si512(remainders.data(), d[p / kLane].r);
+        alignas(64) std::array<std::uint64_t, kLanes> remainders;
+        _mm512_store_si512(remainders.data(), d[p / kLanes].r);
         if (const std::int64_t e = s - 1 - (done + p); e >= 0)
-          elements[e] = static_cast<std::int32_t>(remainders[p % kLane] & kMask52);
+          elements[e] = static_cast<std::int32_t>(remainders[p % kLanes] & kMask52);
       }
     }
   }

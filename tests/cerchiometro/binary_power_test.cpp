@@ -1,6 +1,8 @@
 // The pieces of the binary-digit kernel: P_0 in binary, read back into
 // five-digit elements by plain long division, and the AVX-512 conversion of
 // binary digits into elements against that long division.
+#include "cerchiometro/kernels/binary_power.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,9 +11,8 @@
 #include <vector>
 
 #include "cerchiometro/decimale.h"
-#include "cerchiometro/kernels/to_elements.h"
-#include "cerchiometro/kernels/binary_power.h"
 #include "cerchiometro/kernels/table.h"
+#include "cerchiometro/kernels/to_elements.h"
 
 namespace {
 
@@ -64,10 +65,8 @@ TEST(BinaryPower, CoversTheProgramsCountsUpToThirtyThousand) {
   const auto covers = decimale::kernels::kernel_named("avx512-binary")->covers;
   EXPECT_FALSE(covers(15)) << "too few bytes for P_0 and its margin";
   EXPECT_TRUE(covers(16));
-  EXPECT_TRUE(
-      covers(static_cast<std::size_t>(decimale::elementi_per(30000))));
-  EXPECT_FALSE(
-      covers(static_cast<std::size_t>(decimale::elementi_per(40000))))
+  EXPECT_TRUE(covers(static_cast<std::size_t>(decimale::elementi_per(30000))));
+  EXPECT_FALSE(covers(static_cast<std::size_t>(decimale::elementi_per(40000))))
       << "divisors past 2^22 would lose the reciprocals' exactness";
 }
 
@@ -76,7 +75,8 @@ TEST(BinaryPower, CoversTheProgramsCountsUpToThirtyThousand) {
 class ToElements : public testing::Test {
  protected:
   void SetUp() override {
-    if (!decimale::kernels::kernel_named("avx512-binary")->runs_on(decimale::kernels::cpu_features()))
+    if (!decimale::kernels::kernel_named("avx512-binary")
+             ->runs_on(decimale::kernels::cpu_features()))
       GTEST_SKIP() << "this CPU lacks the binary AVX-512 kernel";
   }
 

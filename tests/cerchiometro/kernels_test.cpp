@@ -2,14 +2,14 @@
 // element for element, the number of terms and every progress line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
 #include <stdexcept>
-#include <string_view>
-#include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -264,8 +264,8 @@ namespace {
 // divisions: factor * Q plus the correction from R gives the two parts'
 // floors with their signs, for any P.
 TEST(Pair, OneDivisionGivesBothPartsExactly) {
-  using decimale::kernels::pair_of;
   using decimale::kernels::divisor;
+  using decimale::kernels::pair_of;
   std::mt19937_64 random(23);
   std::vector<std::int64_t> terms = {0, 1, 2, 7, 6629, 6630, 9370, 41870};
   for (int i = 0; i < 200; ++i) terms.push_back(static_cast<std::int64_t>(random() % 50000));
@@ -285,9 +285,8 @@ TEST(Pair, OneDivisionGivesBothPartsExactly) {
       const std::int64_t second_and_fourth = -floor_of(divisor(j, 1)) - floor_of(divisor(j, 3));
       const auto q0 = static_cast<std::int64_t>(p / pair0.multiple);
       const auto q1 = static_cast<std::int64_t>(p / pair1.multiple);
-      ASSERT_EQ(
-          static_cast<std::int64_t>(pair0.factor) * q0 + pair0.correction(p % pair0.multiple),
-          first_and_third)
+      ASSERT_EQ(static_cast<std::int64_t>(pair0.factor) * q0 + pair0.correction(p % pair0.multiple),
+                first_and_third)
           << "j = " << j << ", P = " << p;
       ASSERT_EQ(
           -static_cast<std::int64_t>(pair1.factor) * q1 + pair1.correction(p % pair1.multiple),

@@ -23,7 +23,7 @@ TEST(WideProduct, KnownProducts) {
   struct Case {
     const char* why;
     std::uint64_t a, b;
-    WideProduct atteso;
+    WideProduct expected;
   };
   const Case cases[] = {
       {"zero", 0, kMax, {0, 0}},
@@ -43,7 +43,7 @@ TEST(WideProduct, KnownProducts) {
        0xDB6DB6DB6DB6DB6Eull,
        {0xDF84757FF, 0x249249293A60EC92}},
   };
-  for (const Case& c : cases) EXPECT_EQ(portable::wide_product(c.a, c.b), c.atteso) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(portable::wide_product(c.a, c.b), c.expected) << c.why;
 }
 
 // ceil(2^k / d) checked by its definition: q * d >= 2^k > (q - 1) * d, with
@@ -68,15 +68,15 @@ TEST(CeilPowerOver, IsTheSmallestMultipleNotBelowThePower) {
     const int k_max = 62 + static_cast<int>(std::bit_width(d));
     for (int k = 0; k <= k_max && k < 128; ++k) {
       const std::uint64_t q = portable::ceil_power_over(k, d);
-      const WideProduct potenza = k >= 64 ? WideProduct{std::uint64_t{1} << (k - 64), 0}
-                                            : WideProduct{0, std::uint64_t{1} << k};
-      const WideProduct sopra = portable::wide_product(q, d);
-      const WideProduct sotto = portable::wide_product(q - 1, d);
-      const auto minore = [](WideProduct x, WideProduct y) {
+      const WideProduct power = k >= 64 ? WideProduct{std::uint64_t{1} << (k - 64), 0}
+                                        : WideProduct{0, std::uint64_t{1} << k};
+      const WideProduct above = portable::wide_product(q, d);
+      const WideProduct below = portable::wide_product(q - 1, d);
+      const auto less_than = [](WideProduct x, WideProduct y) {
         return x.high != y.high ? x.high < y.high : x.low < y.low;
       };
-      ASSERT_FALSE(minore(sopra, potenza)) << "ceil(2^" << k << " / " << d << ") = " << q;
-      ASSERT_TRUE(minore(sotto, potenza)) << "ceil(2^" << k << " / " << d << ") = " << q;
+      ASSERT_FALSE(less_than(above, power)) << "ceil(2^" << k << " / " << d << ") = " << q;
+      ASSERT_TRUE(less_than(below, power)) << "ceil(2^" << k << " / " << d << ") = " << q;
     }
   }
 }
