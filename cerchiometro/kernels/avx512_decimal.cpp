@@ -74,7 +74,7 @@ struct Step {
     const __m512i radix = _mm512_set1_epi64(base);
     const __m512i zero = _mm512_setzero_si512();
     std::array<std::array<Chain, kChains>, kGroups> chains{};
-    std::array<std::array<__m512i, kChains>, kGroups> factors{};
+    __m512i factors[kGroups][kChains];  // the pairs' factors
     std::array<Powers, kGroups> powers{};
     for (int g = 0; g < kGroups; ++g) {
       for (int t = 0; t < kChains; ++t) {
