@@ -84,8 +84,8 @@ __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) void pass(const Binary
   Chains chains{};
   for (int g = 0; g < kGroups; ++g)
     for (int t = 0; t < 4; ++t)
-      chains[g][t] =
-          chain_of([&](int l) { return divisor(j0 + kLanes * g + l, t); }, std::uint64_t{kRadix});
+      chains[g][t] = chain_of(lane_reciprocals<kLanes>(
+          [&](int l) { return divisor(j0 + kLanes * g + l, t); }, std::uint64_t{kRadix}, 52));
   std::int64_t k = (p.height - p.bits + 4 * j0) / kDigitBits;
   for (; k + 1 < p.digits; k += 2) {
     const __m512i first = digit_of_terms(p, chains, j0, k);

@@ -57,84 +57,115 @@ struct Powers {
   return x;
 }
 
+// A pass of four divisions a term, one per part (past the pairs' reach).
+__attribute__((target("avx512f,avx512ifma"))) void pass_by_parts(std::span<std::int32_t> pi,
+                                                                 std::span<std::int32_t> p,
+                                                                 std::size_t lo, std::int64_t j0) {
+  const std::size_t s = pi.size();
+  const __m512i radix = _mm512_set1_epi64(base);
+  const __m512i zero = _mm512_setzero_si512();
+  std::array<std::array<Chain, 4>, kGroups> chains{};
+  std::array<Powers, kGroups> powers{};
+  for (int g = 0; g < kGroups; ++g) {
+    for (int t = 0; t < 4; ++t)
+      chains[g][t] = chain_of(lane_reciprocals<kLanes>(
+          [&](int l) { return divisor(j0 + kLanes * g + l, t); }, base, 52));
+    powers[g] = first_powers();
+  }
+  // The first term's part P_0 / 1 is P_0 itself: its reciprocal gives zeros.
+  if (j0 == 0) pi[0] += 40000;
+
+  for (std::size_t i = lo; i < s; ++i) {
+    __m512i first = _mm512_set1_epi64(p[i]);
+    __m512i delta = zero;
+    for (int g = 0; g < kGroups; ++g) {
+      const __m512i x = terms_at(powers[g], first, radix);
+      for (int t = 0; t < 4; ++t) {
+        Chain& c = chains[g][t];
+        const __m512i q = divide(c, _mm512_madd52lo_epu64(x, c.r, radix));
+        delta = t == 0 ? _mm512_add_epi64(delta, q) : _mm512_sub_epi64(delta, q);
+      }
+    }
+    // The pass's sixteen terms at this element, within what a pass may add
+    // to a sum (see safe_passes).
+    pi[i] += static_cast<std::int32_t>(_mm512_reduce_add_epi64(delta));
+    p[i] = static_cast<std::int32_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(first)));
+  }
+}
+
+// The division chain of one vector of terms for a pair of parts, with the
+// pair's factor (see Pair).
+struct PairChain {
+  Chain chain;
+  __m512i factor;
+};
+
+// A pass of two divisions a term, one per pair of parts (see Pair).
+__attribute__((target("avx512f,avx512ifma"))) void pass_by_pairs(std::span<std::int32_t> pi,
+                                                                 std::span<std::int32_t> p,
+                                                                 std::size_t lo, std::int64_t j0) {
+  const std::size_t s = pi.size();
+  const __m512i radix = _mm512_set1_epi64(base);
+  const __m512i zero = _mm512_setzero_si512();
+  std::array<std::array<PairChain, 2>, kGroups> chains{};
+  std::array<Powers, kGroups> powers{};
+  for (int g = 0; g < kGroups; ++g) {
+    for (int c = 0; c < 2; ++c) {
+      const std::int64_t j = j0 + kLanes * g;
+      alignas(64) std::array<std::uint64_t, kLanes> factor;
+      for (int l = 0; l < kLanes; ++l) factor[l] = pair_of(j + l, c).factor;
+      chains[g][c] = {chain_of(lane_reciprocals<kLanes>(
+                          [&](int l) { return pair_of(j + l, c).multiple; }, base, 52)),
+                      _mm512_load_si512(factor.data())};
+    }
+    powers[g] = first_powers();
+  }
+
+  for (std::size_t i = lo; i < s; ++i) {
+    __m512i first = _mm512_set1_epi64(p[i]);
+    __m512i added = zero;
+    __m512i taken = zero;
+    for (int g = 0; g < kGroups; ++g) {
+      const __m512i x = terms_at(powers[g], first, radix);
+      PairChain& a = chains[g][0];
+      PairChain& b = chains[g][1];
+      const __m512i qa = divide(a.chain, _mm512_madd52lo_epu64(x, a.chain.r, radix));
+      const __m512i qb = divide(b.chain, _mm512_madd52lo_epu64(x, b.chain.r, radix));
+      // Quotient times factor: below base * 2^20, exact in IFMA's 52 bits.
+      added = _mm512_madd52lo_epu64(added, qa, a.factor);
+      taken = _mm512_madd52lo_epu64(taken, qb, b.factor);
+    }
+    // The sixteen terms at this element, a digit here and a carry into the
+    // element before.
+    add_digit_and_carry<base>(pi, i, _mm512_reduce_add_epi64(_mm512_sub_epi64(added, taken)));
+    p[i] = static_cast<std::int32_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(first)));
+  }
+
+  std::array<std::array<std::uint64_t, kTerms>, 2> remainders;
+  for (int g = 0; g < kGroups; ++g)
+    for (int c = 0; c < 2; ++c) {
+      alignas(64) std::array<std::uint64_t, kLanes> lanes;
+      _mm512_store_si512(lanes.data(), chains[g][c].chain.r);
+      for (int l = 0; l < kLanes; ++l) remainders[c][kLanes * g + l] = lanes[l] & kMask52;
+    }
+  add_pair_corrections(pi, j0, remainders);
+}
+
 // The kernel's step, as sum_on_elements drives it.
 struct Step {
   static constexpr int kTerms = decimale::kernels::kTerms;
 
   static bool pairs_exact(std::uint64_t d) { return reciprocal_exact(d, base, 52); }
 
-  // One pass over the elements from lo: four divisions a term, one per part,
-  // or with kPairs two, one per pair of parts (see Pair).
+  // One pass over the elements from lo, by pairs of parts or by parts.
   template <bool kPairs>
   __attribute__((target("avx512f,avx512ifma"))) static void pass(std::span<std::int32_t> pi,
                                                                  std::span<std::int32_t> p,
                                                                  std::size_t lo, std::int64_t j0) {
-    constexpr int kChains = kPairs ? 2 : 4;
-    const std::size_t s = pi.size();
-    const __m512i radix = _mm512_set1_epi64(base);
-    const __m512i zero = _mm512_setzero_si512();
-    std::array<std::array<Chain, kChains>, kGroups> chains{};
-    __m512i factors[kGroups][kChains];  // the pairs' factors
-    std::array<Powers, kGroups> powers{};
-    for (int g = 0; g < kGroups; ++g) {
-      for (int t = 0; t < kChains; ++t) {
-        const std::int64_t j = j0 + kLanes * g;
-        if constexpr (kPairs) {
-          chains[g][t] = chain_of([&](int l) { return pair_of(j + l, t).multiple; }, base);
-          alignas(64) std::array<std::uint64_t, kLanes> factor;
-          for (int l = 0; l < kLanes; ++l) factor[l] = pair_of(j + l, t).factor;
-          factors[g][t] = _mm512_load_si512(factor.data());
-        } else {
-          chains[g][t] = chain_of([&](int l) { return divisor(j + l, t); }, base);
-        }
-      }
-      powers[g] = first_powers();
-    }
-    // The first term's part P_0 / 1 is P_0 itself: its reciprocal gives zeros.
-    if (!kPairs && j0 == 0) pi[0] += 40000;
-
-    for (std::size_t i = lo; i < s; ++i) {
-      __m512i first = _mm512_set1_epi64(p[i]);
-      __m512i added = zero;
-      __m512i taken = zero;
-      for (int g = 0; g < kGroups; ++g) {
-        const __m512i x = terms_at(powers[g], first, radix);
-        for (int t = 0; t < kChains; ++t) {
-          Chain& c = chains[g][t];
-          const __m512i q = divide(c, _mm512_madd52lo_epu64(x, c.r, radix));
-          if constexpr (kPairs) {
-            // Quotient times factor: below base * 2^20, exact in IFMA's 52 bits.
-            if (t == 0)
-              added = _mm512_madd52lo_epu64(added, q, factors[g][t]);
-            else
-              taken = _mm512_madd52lo_epu64(taken, q, factors[g][t]);
-          } else {
-            added = t == 0 ? _mm512_add_epi64(added, q) : _mm512_sub_epi64(added, q);
-          }
-        }
-      }
-      if constexpr (kPairs) {
-        // The sixteen terms at this element, a digit here and a carry into
-        // the element before.
-        add_digit_and_carry<base>(pi, i, _mm512_reduce_add_epi64(_mm512_sub_epi64(added, taken)));
-      } else {
-        // The sixteen terms at this element, within what a pass may add to a
-        // sum (see safe_passes).
-        pi[i] += static_cast<std::int32_t>(_mm512_reduce_add_epi64(added));
-      }
-      p[i] = static_cast<std::int32_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(first)));
-    }
-
-    if constexpr (kPairs) {
-      std::array<std::array<std::uint64_t, kTerms>, 2> remainders;
-      for (int g = 0; g < kGroups; ++g)
-        for (int c = 0; c < 2; ++c) {
-          alignas(64) std::array<std::uint64_t, kLanes> lanes;
-          _mm512_store_si512(lanes.data(), chains[g][c].r);
-          for (int l = 0; l < kLanes; ++l) remainders[c][kLanes * g + l] = lanes[l] & kMask52;
-        }
-      add_pair_corrections(pi, j0, remainders);
-    }
+    if constexpr (kPairs)
+      pass_by_pairs(pi, p, lo, j0);
+    else
+      pass_by_parts(pi, p, lo, j0);
   }
 };
 

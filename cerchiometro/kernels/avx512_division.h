@@ -29,12 +29,9 @@ struct Chain {
   __m512i r;
 };
 
-// A chain with lane l dividing by divisor_of(l), for numerators below it
-// times radix, from a zero remainder.
-template <class DivisorOf>
+// A chain with the given reciprocals lane by lane, from a zero remainder.
 [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma"))) inline Chain chain_of(
-    DivisorOf divisor_of, std::uint64_t radix) {
-  const LaneReciprocals<kLanes> rec = lane_reciprocals<kLanes>(divisor_of, radix, 52);
+    const LaneReciprocals<kLanes>& rec) {
   return {_mm512_load_si512(rec.m.data()), _mm512_load_si512(rec.shift.data()),
           _mm512_load_si512(rec.minus_d.data()), _mm512_setzero_si512()};
 }

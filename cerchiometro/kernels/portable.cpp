@@ -79,12 +79,12 @@ std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza, std::int3
   const std::size_t limbs = s / 2;
   const bool half = s % 2 != 0;  // a last element alone
   const std::size_t digits = limbs + (half ? 1 : 0);
-  const auto radix_of = [&](std::size_t i) { return i < limbs ? kLimb : std::uint64_t{base}; };
+  const auto radix_of = [limbs](std::size_t i) { return i < limbs ? kLimb : std::uint64_t{base}; };
 
   // P_j0's digit i: limb i is one 64-bit integer held in vp's elements 2i
   // and 2i+1; an odd size's last element is a digit of its own. Once the
   // series is done every digit is zero, as the reference leaves vp.
-  const auto p_of = [&](std::size_t i) -> std::uint64_t {
+  const auto p_of = [vp, limbs](std::size_t i) -> std::uint64_t {
     if (i < limbs) {
       std::uint64_t x = 0;
       std::memcpy(&x, &vp[2 * i], sizeof x);
@@ -92,19 +92,21 @@ std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza, std::int3
     }
     return static_cast<std::uint64_t>(vp[2 * i]);
   };
-  const auto set_p = [&](std::size_t i, std::uint64_t x) { std::memcpy(&vp[2 * i], &x, sizeof x); };
+  const auto set_p = [vp](std::size_t i, std::uint64_t x) {
+    std::memcpy(&vp[2 * i], &x, sizeof x);
+  };
   // Limb i's sum, in units of its low element, is one 64-bit integer held in
   // pi's elements 2i and 2i+1. Every quotient is below 10^10 and a pass adds
   // at most 3 kTerms of them to a limb, so the sum stays below
   // 1.2 * 10^11 * (passes); the reciprocals are exact only while
   // 32 J + 24 < 2^63 / 10^10, so passes stay below 7.2 * 10^6 and the sum
   // below 8.7 * 10^17, inside 63 bits: no settling is needed until the end.
-  const auto sum_of = [&](std::size_t i) {
+  const auto sum_of = [pi](std::size_t i) {
     std::int64_t x = 0;
     std::memcpy(&x, &pi[2 * i], sizeof x);
     return x;
   };
-  const auto set_sum = [&](std::size_t i, std::int64_t x) {
+  const auto set_sum = [pi](std::size_t i, std::int64_t x) {
     std::memcpy(&pi[2 * i], &x, sizeof x);
   };
   std::int64_t half_sum = 0;  // the lone last element's sum
@@ -121,22 +123,10 @@ std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza, std::int3
   else
     half_sum = 40000;
 
-  // Limb by limb, the lone last element a digit of its own; once the series
-  // is done the sums are settled into elements in place, from the last one,
-  // modulo base^s: a limb's sum is read before its two elements are written.
-  const Limbs limbs_of_p{p_of, radix_of, digits, s};
-  const auto settle_sums = [&] {
-    const std::int64_t carry = settle<base>(
-        half ? 1 : 0, 0, [&](std::size_t) { return half_sum; },
-        [&](std::size_t, std::int64_t digit) { pi[s - 1] = static_cast<std::int32_t>(digit); });
-    (void)settle<static_cast<std::int64_t>(kLimb)>(
-        limbs, carry, sum_of, [&](std::size_t i, std::int64_t digit) {
-          pi[2 * i] = static_cast<std::int32_t>(digit / base);
-          pi[2 * i + 1] = static_cast<std::int32_t>(digit % base);
-        });
-  };
-  // The sums need no settling until the end (see sum_of).
-  Passes passes(limbs_of_p, kTerms, std::numeric_limits<std::int64_t>::max(), settle_sums);
+  // P_j0 limb by limb, the lone last element a digit of its own. The sums
+  // need no settling until the series is done (see sum_of).
+  Passes passes(Limbs{p_of, radix_of, digits, s}, kTerms, std::numeric_limits<std::int64_t>::max(),
+                [] {});
   while (passes.start(avanza)) {
     const std::int64_t j0 = passes.j0();
     std::array<std::array<Chain, 4>, kTerms> chains{};
@@ -151,6 +141,17 @@ std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza, std::int3
     if (half)
       vp[s - 1] = static_cast<std::int32_t>(position<base>(p_of(limbs), p_rest, chains, half_sum));
   }
+
+  // The sums settled into elements in place, from the last one, modulo
+  // base^s: a limb's sum is read before its two elements are written.
+  const std::int64_t carry = settle<base>(
+      half ? 1 : 0, 0, [half_sum](std::size_t) { return half_sum; },
+      [pi, s](std::size_t, std::int64_t digit) { pi[s - 1] = static_cast<std::int32_t>(digit); });
+  (void)settle<static_cast<std::int64_t>(kLimb)>(
+      limbs, carry, sum_of, [pi](std::size_t i, std::int64_t digit) {
+        pi[2 * i] = static_cast<std::int32_t>(digit / base);
+        pi[2 * i + 1] = static_cast<std::int32_t>(digit % base);
+      });
   return passes.terms_summed();
 }
 
