@@ -127,11 +127,12 @@ struct ElementDigits {
 };
 
 // The passes of a kernel that sums `terms` terms a pass over P_j0's digits
-// (`Digits` as capped_value reads them, and elements(), the series' size). Each pass skips P_j0's
-// leading zero digits, writes the progress lines of its live terms and, every `settle_every`
-// passes, settles the sums (`settle()`), which it does once more when the series is done. At most
-// 16 terms a pass: P_j0's value is taken up to 2^62, which still tells whether P_j0 / 16^15 is
-// zero.
+// (`Digits` as capped_value reads them, and elements(), the series' size).
+// Each pass skips P_j0's leading zero digits, writes the progress lines of
+// its live terms and, every `settle_every` passes, settles the sums
+// (`settle()`), which it does once more when the series is done. At most 16
+// terms a pass: P_j0's value is taken up to 2^62, which still tells whether
+// P_j0 / 16^15 is zero.
 template <class Digits, class Settle>
 class Passes {
  public:
