@@ -19,12 +19,7 @@ using decimale::kernels::cpu_features;
 using decimale::kernels::Features;
 using decimale::kernels::Kernel;
 using decimale::kernels::kernels;
-
-const Kernel& row(std::string_view name) {
-  const Kernel* kernel = decimale::kernels::kernel_named(name);
-  if (kernel == nullptr) throw std::invalid_argument("no kernel " + std::string(name));
-  return *kernel;
-}
+using serie_run::row;
 
 // Every feature set, the CPU's own among them.
 std::vector<Features> every_feature_set() {

@@ -22,15 +22,10 @@ namespace {
 
 using decimale::kernels::Kernel;
 using serie_run::reference;
+using serie_run::row;
 using serie_run::run_kernel;
 using serie_run::SeriesRun;
 using serie_run::Vec;
-
-const Kernel& row(std::string_view name) {
-  const Kernel* kernel = decimale::kernels::kernel_named(name);
-  if (kernel == nullptr) throw std::invalid_argument("no kernel " + std::string(name));
-  return *kernel;
-}
 
 // Sizes a kernel does not cover are never given to it (see choice_test.cpp).
 void expect_same_as_reference(const Kernel& kernel, std::size_t s, const std::string& why,

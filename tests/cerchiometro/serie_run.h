@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,12 +39,18 @@ inline SeriesRun run_kernel(const decimale::kernels::Kernel& kernel, std::size_t
   return run;
 }
 
+// The table's row of that name.
+inline const decimale::kernels::Kernel& row(std::string_view name) {
+  const decimale::kernels::Kernel* kernel = decimale::kernels::kernel_named(name);
+  if (kernel == nullptr) throw std::invalid_argument("no kernel " + std::string(name));
+  return *kernel;
+}
+
 // The reference is slow; each size is summed once per test process.
 inline const SeriesRun& reference(std::size_t s) {
   static std::map<std::size_t, SeriesRun> runs;
   auto found = runs.find(s);
-  if (found == runs.end())
-    found = runs.emplace(s, run_kernel(*decimale::kernels::kernel_named("reference"), s)).first;
+  if (found == runs.end()) found = runs.emplace(s, run_kernel(row("reference"), s)).first;
   return found->second;
 }
 
