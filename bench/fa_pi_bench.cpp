@@ -3,7 +3,7 @@
 // then the speed-up of every kernel over the reference and of the vector
 // kernels over the portable one, as ratios of their median times (run with
 // --benchmark_repetitions=N for a median of N runs), e.g.
-//   fa_pi_bench --benchmark_filter='portabile|avx2' --benchmark_repetitions=5
+//   fa_pi_bench --benchmark_filter='portable|avx2' --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,26 +12,26 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "cerchiometro/decimale.h"
-#include "cerchiometro/serie_veloce.h"
+#include "cerchiometro/kernels/table.h"
 
 namespace {
 
-using decimale::veloce::nome;
-using decimale::veloce::Nucleo;
+using decimale::kernels::Kernel;
 
-void series(benchmark::State& state, Nucleo nucleo, std::int32_t count) {
+void series(benchmark::State& state, const Kernel* kernel, std::int32_t count) {
   const auto s = static_cast<std::size_t>(decimale::elementi_per(count));
   // The six vectors fa_pi gives every kernel.
   std::vector<std::int32_t> pi(s), vp(s), vpm(s), vpq(s), rs1(s), rs2(s);
   std::int32_t lines = 0;
   for (auto _ : state) {
     lines = 0;
-    benchmark::DoNotOptimize(decimale::veloce::serie_con(
-        nucleo, {pi, vp, vpm, vpq, rs1, rs2}, [&lines](std::int32_t, std::int32_t) { ++lines; }));
+    benchmark::DoNotOptimize(kernel->entry(
+        {pi, vp, vpm, vpq, rs1, rs2}, [&lines](std::int32_t, std::int32_t) { ++lines; }, 0));
     benchmark::ClobberMemory();
   }
   state.counters["elements"] = static_cast<double>(s);
@@ -71,52 +71,51 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;
 };
 
-std::string benchmark_name(Nucleo nucleo, std::int32_t count) {
-  return std::string("fa_pi/") + nome(nucleo) + "/" + std::to_string(count);
+std::string benchmark_name(std::string_view kernel, std::int32_t count) {
+  return "fa_pi/" + std::string(kernel) + "/" + std::to_string(count);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::int32_t counts[] = {2000, 10000, 30000};
-  const Nucleo kernels[] = {Nucleo::riferimento, Nucleo::portabile, Nucleo::avx2, Nucleo::avx512,
-                            Nucleo::avx512_decimale};
+  const decimale::kernels::Features cpu = decimale::kernels::cpu_features();
   for (const std::int32_t count : counts) {
-    for (const Nucleo nucleo : kernels) {
-      if (!decimale::veloce::disponibile(nucleo)) continue;
-      auto* b = benchmark::RegisterBenchmark(benchmark_name(nucleo, count).c_str(), series, nucleo,
-                                             count);
+    for (const Kernel& kernel : decimale::kernels::kernels()) {
+      const auto s = static_cast<std::size_t>(decimale::elementi_per(count));
+      if (!kernel.runs_on(cpu) || !kernel.covers(s)) continue;
+      auto* b = benchmark::RegisterBenchmark(benchmark_name(kernel.name, count).c_str(), series,
+                                             &kernel, count);
       b->Unit(benchmark::kMillisecond)->UseRealTime();
       // The reference takes seconds to minutes: one iteration is enough.
-      if (nucleo == Nucleo::riferimento) b->Iterations(1);
+      if (kernel.name == "reference") b->Iterations(1);
     }
   }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  // Median times of the kernel and of the baseline, and their ratio.
-  const auto ratios = [&](const char* title, Nucleo baseline, std::initializer_list<Nucleo> fast) {
+  // Median times of each kernel and of the baseline, and their ratio.
+  const auto ratios = [&](const char* title, std::string_view baseline) {
     std::printf("\n%s\n", title);
     for (const std::int32_t count : counts) {
       const auto base_time = reporter.median(benchmark_name(baseline, count));
       if (!base_time) continue;
-      for (const Nucleo nucleo : fast) {
-        const auto time = reporter.median(benchmark_name(nucleo, count));
+      for (const Kernel& kernel : decimale::kernels::kernels()) {
+        if (kernel.name == baseline || kernel.name == "reference") continue;
+        const auto time = reporter.median(benchmark_name(kernel.name, count));
         if (!time) continue;
-        std::printf("  count %6d  %-10s %8.2fx  (%.3f s against %.3f s)\n", count, nome(nucleo),
-                    *base_time / *time, *time, *base_time);
+        std::printf("  count %6d  %-15s %8.2fx  (%.3f s against %.3f s)\n", count,
+                    std::string(kernel.name).c_str(), *base_time / *time, *time, *base_time);
       }
     }
   };
-  ratios("Speed-up over the reference (median reference time / median kernel time):",
-         Nucleo::riferimento,
-         {Nucleo::portabile, Nucleo::avx2, Nucleo::avx512, Nucleo::avx512_decimale});
+  ratios("Speed-up over the reference (median reference time / median kernel time):", "reference");
   ratios("Speed-up over the portable kernel (median portable time / median kernel time):",
-         Nucleo::portabile, {Nucleo::avx2, Nucleo::avx512, Nucleo::avx512_decimale});
-  std::printf(
-      "Kernel fa_pi picks on this CPU for count 10000: %s\n",
-      nome(decimale::veloce::migliore(static_cast<std::size_t>(decimale::elementi_per(10000)))));
+         "portable");
+  const auto s = static_cast<std::size_t>(decimale::elementi_per(10000));
+  std::printf("Kernel fa_pi picks on this CPU for count 10000: %s\n",
+              std::string(decimale::kernels::choose(s, cpu).name).c_str());
   benchmark::Shutdown();
   return 0;
 }

@@ -87,7 +87,7 @@ struct Vettori {
 std::int32_t serie_riferimento(const Vettori& v, const Avanzamento& avanza);
 
 // `fa_pi`: the series on the module's vectors, with its progress lines on the
-// console. It runs the fastest kernel this CPU has (see serie_veloce.h), which
+// console. It runs the fastest kernel this CPU has (see kernels/table.h), which
 // leaves `pi` and `vp` exactly as serie_riferimento does. Every kernel works
 // inside the six vectors: the series takes no memory of its own.
 void fa_pi();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "cerchiometro/decimale.h"
-#include "cerchiometro/serie_veloce.h"
+#include "cerchiometro/kernels/table.h"
 #include "support/line_out.h"
 
 namespace decimale {
@@ -53,9 +53,10 @@ void fa_pi() {
   // Every kernel works inside the six vectors and allocates nothing. The
   // CPU's fastest kernel runs, unless QF_PI_KERNEL (QF_ marks the project's
   // own settings for builds and benchmarks) names another one it can run.
-  (void)veloce::serie_con(veloce::scelto(pi.size(), std::getenv("QF_PI_KERNEL")),
-                          {pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()},
-                          riga);
+  const kernels::Kernel& kernel =
+      kernels::choose(pi.size(), kernels::cpu_features(), std::getenv("QF_PI_KERNEL"));
+  (void)kernel.entry({pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()}, riga,
+                     0);
 }
 
 }  // namespace decimale

@@ -108,6 +108,34 @@ TEST(Cerchiometro, EveryKernelNamedInQfPiKernelGivesTheSameTranscript) {
   }
 }
 
+TEST(Cerchiometro, TheKernelTablesOwnNamesGiveTheSameTranscript) {
+  // The binary AVX-512 kernel's name, and the reference, which a name may
+  // force too (at the smallest count: it is slow): the same bytes as the
+  // program's own choice.
+  struct Case {
+    const char* name;
+    const char* stdin_bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"avx512-binary", "2000\n\n",
+       dialogue() + size_message(2075) + line(" Attendere....") + progress(2075, 89, 8549, 90) +
+           line(" pi") + digit_lines(207)},
+      {"reference", "0\n\n",
+       dialogue() + size_message(75) + line(" Attendere....") + progress(75, 7, 311, 8) +
+           line(" pi") + digit_lines(7)},
+  };
+  for (const Case& c : cases) {
+    e2e::Setup setup;
+    setup.stdin_bytes = c.stdin_bytes;
+    setup.environment["QF_PI_KERNEL"] = c.name;
+    const e2e::Outcome out = e2e::run_program("cerchiometro", setup);
+    EXPECT_EQ(out.out, c.expected) << "QF_PI_KERNEL=" << c.name;
+    EXPECT_EQ(out.err, "") << "QF_PI_KERNEL=" << c.name;
+    EXPECT_EQ(out.status, 0) << "QF_PI_KERNEL=" << c.name;
+  }
+}
+
 std::string page(int digit_line_count) {
   return line("<html><head><title>pi") + line("</title></head><body>") +
          line(" <h2>&pi;</h2><pre>") + digit_lines(digit_line_count) + line("</pre></body></html>");

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "cerchiometro/serie_veloce.h"
+#include "cerchiometro/kernels/table.h"
 
 namespace serie_run {
 
@@ -23,25 +26,31 @@ struct SeriesRun {
 
 // Runs a kernel as fa_pi runs it in the module's vectors. The series must not
 // rely on cleared vectors: every one starts full of digits.
-// `passi_tra_riporti` as serie_con takes it (0: the kernel's own interval).
-inline SeriesRun run_kernel(decimale::veloce::Nucleo nucleo, std::size_t s,
-                            std::int32_t passi_tra_riporti = 0) {
+// `settle_every` as a kernel's entry takes it (0: the kernel's own interval).
+inline SeriesRun run_kernel(const decimale::kernels::Kernel& kernel, std::size_t s,
+                            std::int32_t settle_every = 0) {
   SeriesRun run;
   run.pi.assign(s, 99999);
   run.vp.assign(s, 12345);
   Vec vpm(s, 99999), vpq(s, 1), rs1(s, 54321), rs2(s, 99999);
-  run.terms = decimale::veloce::serie_con(
-      nucleo, {run.pi, run.vp, vpm, vpq, rs1, rs2},
-      [&run](std::int32_t j, std::int32_t n) { run.lines.emplace_back(j, n); }, passi_tra_riporti);
+  run.terms = kernel.entry(
+      {run.pi, run.vp, vpm, vpq, rs1, rs2},
+      [&run](std::int32_t j, std::int32_t n) { run.lines.emplace_back(j, n); }, settle_every);
   return run;
+}
+
+// The table's row of that name.
+inline const decimale::kernels::Kernel& row(std::string_view name) {
+  const decimale::kernels::Kernel* kernel = decimale::kernels::kernel_named(name);
+  if (kernel == nullptr) throw std::invalid_argument("no kernel " + std::string(name));
+  return *kernel;
 }
 
 // The reference is slow; each size is summed once per test process.
 inline const SeriesRun& reference(std::size_t s) {
   static std::map<std::size_t, SeriesRun> runs;
   auto found = runs.find(s);
-  if (found == runs.end())
-    found = runs.emplace(s, run_kernel(decimale::veloce::Nucleo::riferimento, s)).first;
+  if (found == runs.end()) found = runs.emplace(s, run_kernel(row("reference"), s)).first;
   return found->second;
 }
 

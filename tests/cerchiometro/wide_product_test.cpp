@@ -1,7 +1,7 @@
 // The portable 128-bit arithmetic of the 32-bit targets against the
 // compiler's 128-bit integers (where a 64-bit target has them), on edge and
 // random values, and against properties that need no 128-bit type at all.
-#include "cerchiometro/prodotto_largo.h"
+#include "cerchiometro/kernels/wide_product.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,17 @@
 
 namespace {
 
-using decimale::veloce::ProdottoLargo;
-namespace portatile = decimale::veloce::portatile;
+using decimale::kernels::WideProduct;
+namespace portable = decimale::kernels::portable;
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
 // Known products, each named for the carry it exercises.
-TEST(ProdottoLargo, KnownProducts) {
+TEST(WideProduct, KnownProducts) {
   struct Case {
     const char* why;
     std::uint64_t a, b;
-    ProdottoLargo atteso;
+    WideProduct expected;
   };
   const Case cases[] = {
       {"zero", 0, kMax, {0, 0}},
@@ -43,12 +43,12 @@ TEST(ProdottoLargo, KnownProducts) {
        0xDB6DB6DB6DB6DB6Eull,
        {0xDF84757FF, 0x249249293A60EC92}},
   };
-  for (const Case& c : cases) EXPECT_EQ(portatile::prodotto_largo(c.a, c.b), c.atteso) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(portable::wide_product(c.a, c.b), c.expected) << c.why;
 }
 
 // ceil(2^k / d) checked by its definition: q * d >= 2^k > (q - 1) * d, with
 // the products in two words.
-TEST(PotenzaSu, IsTheSmallestMultipleNotBelowThePower) {
+TEST(CeilPowerOver, IsTheSmallestMultipleNotBelowThePower) {
   std::mt19937_64 random(3);
   std::vector<std::uint64_t> divisors = {1,
                                          2,
@@ -67,36 +67,36 @@ TEST(PotenzaSu, IsTheSmallestMultipleNotBelowThePower) {
     // Every k for which the quotient fits in 64 bits.
     const int k_max = 62 + static_cast<int>(std::bit_width(d));
     for (int k = 0; k <= k_max && k < 128; ++k) {
-      const std::uint64_t q = portatile::potenza_su(k, d);
-      const ProdottoLargo potenza = k >= 64 ? ProdottoLargo{std::uint64_t{1} << (k - 64), 0}
-                                            : ProdottoLargo{0, std::uint64_t{1} << k};
-      const ProdottoLargo sopra = portatile::prodotto_largo(q, d);
-      const ProdottoLargo sotto = portatile::prodotto_largo(q - 1, d);
-      const auto minore = [](ProdottoLargo x, ProdottoLargo y) {
-        return x.alto != y.alto ? x.alto < y.alto : x.basso < y.basso;
+      const std::uint64_t q = portable::ceil_power_over(k, d);
+      const WideProduct power = k >= 64 ? WideProduct{std::uint64_t{1} << (k - 64), 0}
+                                        : WideProduct{0, std::uint64_t{1} << k};
+      const WideProduct above = portable::wide_product(q, d);
+      const WideProduct below = portable::wide_product(q - 1, d);
+      const auto less_than = [](WideProduct x, WideProduct y) {
+        return x.high != y.high ? x.high < y.high : x.low < y.low;
       };
-      ASSERT_FALSE(minore(sopra, potenza)) << "ceil(2^" << k << " / " << d << ") = " << q;
-      ASSERT_TRUE(minore(sotto, potenza)) << "ceil(2^" << k << " / " << d << ") = " << q;
+      ASSERT_FALSE(less_than(above, power)) << "ceil(2^" << k << " / " << d << ") = " << q;
+      ASSERT_TRUE(less_than(below, power)) << "ceil(2^" << k << " / " << d << ") = " << q;
     }
   }
 }
 
-TEST(BitDi, CountsTheSignificantBitsOfBothWords) {
-  using decimale::veloce::bit_di;
-  using decimale::veloce::meno_uno;
-  EXPECT_EQ(bit_di({0, 0}), 0);
-  EXPECT_EQ(bit_di({0, 1}), 1);
-  EXPECT_EQ(bit_di({0, kMax}), 64);
-  EXPECT_EQ(bit_di({1, 0}), 65);
-  EXPECT_EQ(bit_di({kMax, kMax}), 128);
-  EXPECT_EQ(meno_uno({1, 0}), (ProdottoLargo{0, kMax})) << "the borrow crosses the words";
-  EXPECT_EQ(meno_uno({5, 9}), (ProdottoLargo{5, 8}));
-  EXPECT_EQ(bit_di(meno_uno(portatile::prodotto_largo(std::uint64_t{1} << 40, 1u << 24))), 64);
+TEST(BitCount, CountsTheSignificantBitsOfBothWords) {
+  using decimale::kernels::bit_count;
+  using decimale::kernels::minus_one;
+  EXPECT_EQ(bit_count({0, 0}), 0);
+  EXPECT_EQ(bit_count({0, 1}), 1);
+  EXPECT_EQ(bit_count({0, kMax}), 64);
+  EXPECT_EQ(bit_count({1, 0}), 65);
+  EXPECT_EQ(bit_count({kMax, kMax}), 128);
+  EXPECT_EQ(minus_one({1, 0}), (WideProduct{0, kMax})) << "the borrow crosses the words";
+  EXPECT_EQ(minus_one({5, 9}), (WideProduct{5, 8}));
+  EXPECT_EQ(bit_count(minus_one(portable::wide_product(std::uint64_t{1} << 40, 1u << 24))), 64);
 }
 
 #if defined(__SIZEOF_INT128__)
 
-namespace nativo = decimale::veloce::nativo;
+namespace native = decimale::kernels::native;
 
 // Operands near the edges of the words and halves, then random ones of every
 // size.
@@ -118,20 +118,20 @@ std::vector<std::uint64_t> operandi() {
   return v;
 }
 
-TEST(ProdottoLargo, PortableMatchesTheNativeProduct) {
+TEST(WideProduct, PortableMatchesTheNativeProduct) {
   const std::vector<std::uint64_t> v = operandi();
   for (const std::uint64_t a : v)
     for (const std::uint64_t b : v)
-      ASSERT_EQ(portatile::prodotto_largo(a, b), nativo::prodotto_largo(a, b)) << a << " * " << b;
+      ASSERT_EQ(portable::wide_product(a, b), native::wide_product(a, b)) << a << " * " << b;
 }
 
-TEST(PotenzaSu, PortableMatchesTheNativeDivision) {
+TEST(CeilPowerOver, PortableMatchesTheNativeDivision) {
   for (const std::uint64_t d : operandi()) {
     if (d == 0) continue;
     // Every k for which the quotient fits in 64 bits.
     const int k_max = 62 + static_cast<int>(std::bit_width(d));
     for (int k = 0; k <= k_max && k < 128; ++k) {
-      ASSERT_EQ(portatile::potenza_su(k, d), nativo::potenza_su(k, d))
+      ASSERT_EQ(portable::ceil_power_over(k, d), native::ceil_power_over(k, d))
           << "ceil(2^" << k << " / " << d << ")";
     }
   }

@@ -1,6 +1,8 @@
 // The pieces of the binary-digit kernel: P_0 in binary, read back into
 // five-digit elements by plain long division, and the AVX-512 conversion of
 // binary digits into elements against that long division.
+#include "cerchiometro/kernels/binary_power.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,16 +11,15 @@
 #include <vector>
 
 #include "cerchiometro/decimale.h"
-#include "cerchiometro/in_decimale.h"
-#include "cerchiometro/potenza_binaria.h"
-#include "cerchiometro/serie_veloce.h"
+#include "cerchiometro/kernels/table.h"
+#include "cerchiometro/kernels/to_elements.h"
 
 namespace {
 
-using decimale::veloce::kBitCifra;
+using decimale::kernels::kDigitBits;
 using Digits = std::vector<std::uint64_t>;
 
-// The number in `digits` (kBitCifra bits each, the most significant first)
+// The number in `digits` (kDigitBits bits each, the most significant first)
 // as s base-100000 elements modulo 100000^s, one long division by 100000 an
 // element, the least significant first.
 std::vector<std::int32_t> elements_by_long_division(Digits digits, std::size_t s) {
@@ -26,7 +27,7 @@ std::vector<std::int32_t> elements_by_long_division(Digits digits, std::size_t s
   for (std::size_t e = s; e-- > 0;) {
     std::uint64_t remainder = 0;
     for (std::uint64_t& digit : digits) {
-      const std::uint64_t num = (remainder << kBitCifra) | digit;
+      const std::uint64_t num = (remainder << kDigitBits) | digit;
       digit = num / decimale::base;
       remainder = num % decimale::base;
     }
@@ -36,59 +37,59 @@ std::vector<std::int32_t> elements_by_long_division(Digits digits, std::size_t s
 }
 
 // P_0's binary digits, the most significant first, as the kernel reads them.
-Digits digits_of(const decimale::veloce::PotenzaBinaria& p) {
+Digits digits_of(const decimale::kernels::BinaryPower& p) {
   Digits digits;
-  for (std::int64_t k = 0; k < p.cifre; ++k)
-    digits.push_back(decimale::veloce::finestra(p, p.altezza - kBitCifra * (k + 1)) &
-                     ((std::uint64_t{1} << kBitCifra) - 1));
+  for (std::int64_t k = 0; k < p.digits; ++k)
+    digits.push_back(decimale::kernels::bits_from(p, p.height - kDigitBits * (k + 1)) &
+                     ((std::uint64_t{1} << kDigitBits) - 1));
   return digits;
 }
 
-TEST(PotenzaBinaria, IsFourInElementOneAndItsBitCountIsExact) {
+TEST(BinaryPower, IsFourInElementOneAndItsBitCountIsExact) {
   const std::size_t sizes[] = {16, 17, 75, 333, 2075};
   for (const std::size_t s : sizes) {
     std::vector<std::int32_t> scratch(s, 7), bytes(s, -1);
-    const auto p = decimale::veloce::potenza_binaria(s, scratch, bytes);
+    const auto p = decimale::kernels::binary_power(s, scratch, bytes);
     std::vector<std::int32_t> expected(s, 0);
     expected[0] = 40000;
     EXPECT_EQ(elements_by_long_division(digits_of(p), s), expected) << "s = " << s;
     // The top bit is set, and nothing lies above it within the margin.
-    EXPECT_EQ(decimale::veloce::finestra(p, p.bit - 1) & 1, 1u) << "s = " << s;
-    EXPECT_EQ(decimale::veloce::finestra(p, p.bit), 0u) << "s = " << s;
-    for (std::size_t i = static_cast<std::size_t>((p.bit + 7) / 8); i < p.ottetti.size(); ++i)
-      ASSERT_EQ(p.ottetti[i], 0) << "s = " << s << ", byte " << i;
+    EXPECT_EQ(decimale::kernels::bits_from(p, p.bits - 1) & 1, 1u) << "s = " << s;
+    EXPECT_EQ(decimale::kernels::bits_from(p, p.bits), 0u) << "s = " << s;
+    for (std::size_t i = static_cast<std::size_t>((p.bits + 7) / 8); i < p.bytes.size(); ++i)
+      ASSERT_EQ(p.bytes[i], 0) << "s = " << s << ", byte " << i;
   }
 }
 
-TEST(PotenzaBinaria, CoversTheProgramsCountsUpToThirtyThousand) {
-  EXPECT_FALSE(decimale::veloce::binaria_copre(15)) << "too few bytes for P_0 and its margin";
-  EXPECT_TRUE(decimale::veloce::binaria_copre(16));
-  EXPECT_TRUE(
-      decimale::veloce::binaria_copre(static_cast<std::size_t>(decimale::elementi_per(30000))));
-  EXPECT_FALSE(
-      decimale::veloce::binaria_copre(static_cast<std::size_t>(decimale::elementi_per(40000))))
+TEST(BinaryPower, CoversTheProgramsCountsUpToThirtyThousand) {
+  const auto covers = decimale::kernels::kernel_named("avx512-binary")->covers;
+  EXPECT_FALSE(covers(15)) << "too few bytes for P_0 and its margin";
+  EXPECT_TRUE(covers(16));
+  EXPECT_TRUE(covers(static_cast<std::size_t>(decimale::elementi_per(30000))));
+  EXPECT_FALSE(covers(static_cast<std::size_t>(decimale::elementi_per(40000))))
       << "divisors past 2^22 would lose the reciprocals' exactness";
 }
 
 // The conversion is built for x86-64 only, beside the kernel that uses it.
 #if defined(__x86_64__) || defined(_M_X64)
-class InDecimale : public testing::Test {
+class ToElements : public testing::Test {
  protected:
   void SetUp() override {
-    if (!decimale::veloce::disponibile(decimale::veloce::Nucleo::avx512))
-      GTEST_SKIP() << "this CPU lacks the AVX-512 kernel";
+    if (!decimale::kernels::kernel_named("avx512-binary")
+             ->runs_on(decimale::kernels::cpu_features()))
+      GTEST_SKIP() << "this CPU lacks the binary AVX-512 kernel";
   }
 
   static void expect_as_long_division(const Digits& digits, std::size_t s, const std::string& why) {
-    std::vector<std::int32_t> cifre(digits.begin(), digits.end());
-    std::vector<std::int32_t> elementi(s, 12345);
-    decimale::veloce::in_decimale_avx512(cifre, elementi);
-    EXPECT_EQ(elementi, elements_by_long_division(digits, s)) << why;
+    std::vector<std::int32_t> binary(digits.begin(), digits.end());
+    std::vector<std::int32_t> elements(s, 12345);
+    decimale::kernels::to_elements_avx512(binary, elements);
+    EXPECT_EQ(elements, elements_by_long_division(digits, s)) << why;
   }
 };
 
-TEST_F(InDecimale, MatchesLongDivisionOnNamedNumbers) {
-  constexpr std::uint64_t kTop = (std::uint64_t{1} << kBitCifra) - 1;
+TEST_F(ToElements, MatchesLongDivisionOnNamedNumbers) {
+  constexpr std::uint64_t kTop = (std::uint64_t{1} << kDigitBits) - 1;
   struct Case {
     const char* why;
     Digits digits;
@@ -109,13 +110,13 @@ TEST_F(InDecimale, MatchesLongDivisionOnNamedNumbers) {
   for (const Case& c : cases) expect_as_long_division(c.digits, c.s, c.why);
 }
 
-TEST_F(InDecimale, MatchesLongDivisionOnRandomNumbers) {
+TEST_F(ToElements, MatchesLongDivisionOnRandomNumbers) {
   const unsigned seed = std::random_device{}();
   std::mt19937_64 random(seed);
   for (int round = 0; round < 5; ++round) {
     const std::size_t n = 1 + random() % 400;
     Digits digits(n);
-    for (std::uint64_t& digit : digits) digit = random() >> (64 - kBitCifra);
+    for (std::uint64_t& digit : digits) digit = random() >> (64 - kDigitBits);
     // Enough elements for the whole number (28 bits are under 1.7 elements).
     const std::size_t s = (n * 17 + 9) / 10 + random() % 70;
     expect_as_long_division(digits, s, "seed " + std::to_string(seed));
