@@ -2,6 +2,7 @@
 // more cannot be opened. Names over 255 bytes need folders (a single name on
 // Linux has at most 255 bytes), so the files stand in a folder of 200 bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -106,6 +107,52 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
     EXPECT_EQ(e.r.status, 2);
     EXPECT_EQ(e.nested.size(), 1u);
   }
+}
+
+// Short names in a deep folder, whose full paths pass 260 characters (a
+// project tree, a synchronised Documents folder): the program runs in that
+// folder and finds, reads and writes its files there and in a folder
+// beside it, reached through "..".
+TEST(NomiLunghi, ShortNamesInAFolderDeeperThan260Characters) {
+  std::filesystem::path profonda;
+  for (int i = 0; i < 6; ++i) profonda /= "cartella-di-progetto-con-un-nome-lungo-numero-" + std::to_string(i);
+  const std::string abc = "abc";
+  std::filesystem::path folder;
+  e2e::Setup setup = dialogo::con({}, dialogo::kManualeCodifica + "dati.bin\n\n");
+  setup.keep_folder = true;
+  setup.prepare = [&](const std::filesystem::path& f) {
+    folder = f;
+    std::filesystem::create_directories(f / profonda / "sotto");
+    std::filesystem::create_directories(f / profonda / "accanto");
+    std::ofstream(f / profonda / "dati.bin", std::ios::binary) << abc;
+    std::ofstream(f / profonda / "accanto" / "pagina.txt", std::ios::binary) << dialogo::glifi(abc);
+  };
+  const auto in_profondita = [&profonda](const std::string& name) {
+    return [&profonda, name] {
+      if (chdir(profonda.c_str()) != 0) _exit(126);
+      e2e::exec_program(name);
+    };
+  };
+  const e2e::Outcome codifica = e2e::run_in_child(in_profondita("glificatore"), setup);
+  EXPECT_EQ(codifica.out, dialogo::avvio_codifica() +
+                              righe({" Cerco dati.bin", " Apertura riuscita",
+                                     " Ha letto  3  caratteri.", " Chiusura riuscita di dati.bin.txt"}) +
+                              dialogo::kFine);
+  EXPECT_EQ(codifica.status, 0);
+  EXPECT_EQ(leggi(folder / profonda / "dati.bin.txt"), dialogo::glifi(abc));
+  std::filesystem::remove_all(folder);
+
+  const std::string nome = "sotto/../accanto/./pagina.txt";
+  setup.stdin_bytes = dialogo::kManualeDecodifica + nome + "\n\n";
+  const e2e::Outcome decodifica = e2e::run_in_child(in_profondita("glificatore"), setup);
+  EXPECT_EQ(decodifica.out, dialogo::avvio_decodifica() +
+                                righe({" Cerco " + nome, " Apertura riuscita",
+                                       " Ha letto  18  caratteri.",
+                                       " Chiusura riuscita file con estensione .x2345"}) +
+                                dialogo::kFine);
+  EXPECT_EQ(decodifica.status, 0);
+  EXPECT_EQ(leggi(folder / profonda / "accanto" / "pagina.txt.x2345"), abc);
+  std::filesystem::remove_all(folder);
 }
 
 // A typed name keeps the first 256 bytes of its line: longer names are looked

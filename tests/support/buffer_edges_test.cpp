@@ -1,5 +1,5 @@
 // The reading layers at the sizes their callers use: the text-file source
-// under the 16 KB channel of a text file (its UTF-16 buffer holds 4 KB), the
+// under the 16 KB channel of a text file (its UTF-16 buffer holds 16 KB), the
 // channel itself (16 KB for files and the console), and the list read over
 // it. Every case runs with the file handing its bytes over whole, in short
 // uneven pieces and in pieces just under and over a buffer, and the texts'
@@ -24,11 +24,11 @@ using support::Target;
 using support::TextFileSource;
 using testing_support::StringSource;
 
-// The UTF-16 buffer of the text-file source.
-constexpr std::size_t kUtf16Buffer = 4096;
-
+// Whole reads, short uneven pieces, and pieces one byte short of the
+// buffers (the channel's and the text-file source's UTF-16 one, both 16 KB)
+// and one byte over.
 const std::vector<std::vector<std::size_t>> kPieces = {
-    {kFileBuffer}, {1, 4093, 2, 16381, 7}, {kUtf16Buffer - 1}, {kUtf16Buffer + 1}, {kFileBuffer + 1}};
+    {kFileBuffer}, {1, 4093, 2, 16381, 7}, {kFileBuffer - 1}, {kFileBuffer + 1}};
 
 std::string pieces_name(const std::vector<std::size_t>& pieces) {
   std::string name = "pieces of";
@@ -106,11 +106,11 @@ std::string symbols_of(InputChannel& in) {
 }
 
 TEST(BufferEdges, TextFileSourceUnderTheChannelOfATextFile) {
-  // Sizes of the text in UTF-8 bytes: at the UTF-16 buffer's edge (an ASCII
-  // text of 2047 characters is a file of 4096 bytes), at the channel's, and
-  // four times past it.
-  const std::size_t sizes[] = {0,    1,    2046, 2047, 2048,  2049,  4095,  4096,
-                               4097, 8191, 8192, 8193, 16383, 16384, 16385, 65536};
+  // Sizes of the text in UTF-8 bytes: at the edge of the UTF-16 buffer of
+  // 16 KB (an ASCII text of 8191 characters is a file of 16384 bytes saved
+  // as UTF-16), at the channel's, and four times past it.
+  const std::size_t sizes[] = {0,    1,    4095, 4096,  4097,  8190,  8191,
+                               8192, 8193, 16383, 16384, 16385, 32769, 65536};
   const struct {
     Saved as;
     const char* name;
