@@ -282,7 +282,8 @@ TEST(TuboConNome, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
       dialogo::kFine;
   const std::string decodifica = dialogo::avvio_decodifica() +
                                  righe({" Cerco in.txt", " Apertura riuscita"});
-  const std::string pi_cifre = righe({" Usa sei vettori di  2075  cifre ossia in tutto 49800   ottetti"});
+  const std::string pi_cifre =
+      righe({" Usa sei vettori di  2075  cifre ossia in tutto 49800   ottetti", ""});
   const struct {
     const char* why;
     const char* program;
