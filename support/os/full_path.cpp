@@ -74,8 +74,8 @@ void add_components(std::vector<std::wstring>& components, std::wstring_view res
     if (last && rest.empty()) {
       while (!component.empty() && (component.back() == L'.' || component.back() == L' '))
         component.remove_suffix(1);
-    } else if (component.back() == L'.' && component.find_first_not_of(L'.') !=
-                                                std::wstring_view::npos) {
+    } else if (component.back() == L'.' &&
+               component.find_first_not_of(L'.') != std::wstring_view::npos) {
       component.remove_suffix(1);
     }
     if (!component.empty()) components.emplace_back(component);

@@ -112,11 +112,11 @@ TEST(SkippedLineReadRefused, TheJobListEndsNamingThePilotFile) {
   sweep::Run run{"pilota", "glificatore_faults", {}, {}, ""};
   run.setup.stdin_bytes = "1\n1\n\n";
   const std::string riga = "1\n\"a.bin\" ";
-  run.setup.files = {
-      {"glificatoreini.txt", riga + std::string(16384 - riga.size(), 'z') + "\"c.bin\"\n\"b.bin\"\n"},
-      {"a.bin", "uno"},
-      {"b.bin", "due"},
-      {"c.bin", "tre"}};
+  run.setup.files = {{"glificatoreini.txt",
+                      riga + std::string(16384 - riga.size(), 'z') + "\"c.bin\"\n\"b.bin\"\n"},
+                     {"a.bin", "uno"},
+                     {"b.bin", "due"},
+                     {"c.bin", "tre"}};
   const sweep::Result r = sweep::run_with(run, "read:3:5");
   EXPECT_EQ(r.outcome.status, 0);
   EXPECT_NE(r.outcome.out.find(" Pilotato dal file glificatoreini.txt\r\n"

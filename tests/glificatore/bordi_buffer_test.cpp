@@ -62,8 +62,8 @@ class BordiBuffer : public ::testing::Test {
 };
 
 TEST_F(BordiBuffer, EncodedAndDecodedBackAtEverySize) {
-  for (const std::size_t size : {n / 2 - 1, n / 2, n / 2 + 1, n - 1, n, n + 1, 2 * n - 1, 2 * n,
-                                 2 * n + 1, 4 * n}) {
+  for (const std::size_t size :
+       {n / 2 - 1, n / 2, n / 2 + 1, n - 1, n, n + 1, 2 * n - 1, 2 * n, 2 * n + 1, 4 * n}) {
     SCOPED_TRACE(std::to_string(size) + " bytes");
     memory::reset();
     const std::string source = dati(size);

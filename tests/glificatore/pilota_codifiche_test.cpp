@@ -233,7 +233,8 @@ TEST(PilotaCodifiche, Utf16PilotFilesOfEverySizeRunEveryJob) {
       expected[nome + ".txt"] = dialogo::glifi(files[nome]);
     }
     for (const bool big_endian : {false, true}) {
-      SCOPED_TRACE(std::to_string(kilobytes) + (big_endian ? " KB, big endian" : " KB, little endian"));
+      SCOPED_TRACE(std::to_string(kilobytes) +
+                   (big_endian ? " KB, big endian" : " KB, little endian"));
       const std::string contenuto = utf16(testo, big_endian);
       const e2e::Outcome r = pilota(contenuto, files);
       EXPECT_EQ(r.out, kInizio + lines + dialogo::kFine);

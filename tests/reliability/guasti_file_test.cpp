@@ -280,8 +280,8 @@ TEST(TuboConNome, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
              " Errore di lettura dal file tubo.bin: " + std::string(std::strerror(ESPIPE)),
              " Chiusura riuscita di tubo.bin.txt"}) +
       dialogo::kFine;
-  const std::string decodifica = dialogo::avvio_decodifica() +
-                                 righe({" Cerco in.txt", " Apertura riuscita"});
+  const std::string decodifica =
+      dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"});
   const std::string pi_cifre =
       righe({" Usa sei vettori di  2075  cifre ossia in tutto 49800   ottetti", ""});
   const struct {
@@ -294,10 +294,12 @@ TEST(TuboConNome, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
     std::string err;
     int status;
   } casi[] = {
-      {"encoder's source, nobody writing", "glificatore", dialogo::kManualeCodifica + "tubo.bin\n\n",
-       "tubo.bin", AltroCapo::nessuno, letto_da_tubo, "", 0},
-      {"encoder's source, a writer there", "glificatore", dialogo::kManualeCodifica + "tubo.bin\n\n",
-       "tubo.bin", AltroCapo::scrive, letto_da_tubo, "", 0},
+      {"encoder's source, nobody writing", "glificatore",
+       dialogo::kManualeCodifica + "tubo.bin\n\n", "tubo.bin", AltroCapo::nessuno, letto_da_tubo,
+       "", 0},
+      {"encoder's source, a writer there", "glificatore",
+       dialogo::kManualeCodifica + "tubo.bin\n\n", "tubo.bin", AltroCapo::scrive, letto_da_tubo, "",
+       0},
       {"decoder's output, nobody reading", "glificatore",
        dialogo::kManualeDecodifica + "in.txt\n\n", "in.txt.x2345", AltroCapo::nessuno, decodifica,
        dialogo::apertura_rifiutata(254, "in.txt.x2345", ENXIO), 2},
@@ -307,8 +309,8 @@ TEST(TuboConNome, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
        rifiuto("glificatore", 289, "in.txt.x2345", ESPIPE), 2},
       {"the pi page, nobody reading", "cerchiometro", "2001\n\n", "pi-cifre.htm",
        AltroCapo::nessuno, pi_cifre, rifiuto("cerchiometro", 205, "pi-cifre.htm", ENXIO), 2},
-      {"the pi page, a reader there", "cerchiometro", "2001\n\n", "pi-cifre.htm",
-       AltroCapo::legge, "", rifiuto("cerchiometro", 217, "pi-cifre.htm", ESPIPE), 2},
+      {"the pi page, a reader there", "cerchiometro", "2001\n\n", "pi-cifre.htm", AltroCapo::legge,
+       "", rifiuto("cerchiometro", 217, "pi-cifre.htm", ESPIPE), 2},
       {"the pilot file, nobody writing", "glificatore", "1\n1\n\n", "glificatoreini.txt",
        AltroCapo::nessuno,
        righe({" Pilotato dal file glificatoreini.txt"}) +
@@ -356,7 +358,7 @@ TEST(IngressoNonBloccante, IsWaitedOn) {
             _exit(1);
           usleep(300000);
           _exit(write(tubo[1], dopo.data(), dopo.size()) == static_cast<ssize_t>(dopo.size()) ? 0
-                                                                                             : 1);
+                                                                                              : 1);
         }
         close(tubo[1]);
         dup2(tubo[0], 0);

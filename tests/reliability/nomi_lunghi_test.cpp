@@ -63,10 +63,11 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
     SCOPED_TRACE("source of 255 bytes, target of 259");
     const std::string nome = percorso(255);
     const Esito e = run_with(nome, abc, dialogo::kManualeCodifica + nome + "\n\n");
-    EXPECT_EQ(e.r.out, dialogo::avvio_codifica() +
-                           righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  3  caratteri.",
-                                  " Chiusura riuscita di " + nome + ".txt"}) +
-                           dialogo::kFine);
+    EXPECT_EQ(e.r.out,
+              dialogo::avvio_codifica() +
+                  righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  3  caratteri.",
+                         " Chiusura riuscita di " + nome + ".txt"}) +
+                  dialogo::kFine);
     EXPECT_EQ(e.r.status, 0);
     const std::string base = nome.substr(kCartella.size() + 1);
     EXPECT_EQ(e.nested, (std::map<std::string, std::string>{{base, abc},
@@ -87,19 +88,23 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
   {
     SCOPED_TRACE("decoder: input of 253 bytes, output of 259");
     const std::string nome = percorso(253);
-    const Esito e = run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
-    EXPECT_EQ(e.r.out, dialogo::avvio_decodifica() +
-                           righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  18  caratteri.",
-                                  " Chiusura riuscita file con estensione .x2345"}) +
-                           dialogo::kFine);
+    const Esito e =
+        run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
+    EXPECT_EQ(e.r.out,
+              dialogo::avvio_decodifica() +
+                  righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  18  caratteri.",
+                         " Chiusura riuscita file con estensione .x2345"}) +
+                  dialogo::kFine);
     EXPECT_EQ(e.r.status, 0);
     EXPECT_EQ(e.nested.at(nome.substr(201) + ".x2345"), abc);
   }
   {
     SCOPED_TRACE("decoder: input of 254 bytes, output of 260");
     const std::string nome = percorso(254);
-    const Esito e = run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
-    EXPECT_EQ(e.r.out, dialogo::avvio_decodifica() + righe({" Cerco " + nome, " Apertura riuscita"}));
+    const Esito e =
+        run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
+    EXPECT_EQ(e.r.out,
+              dialogo::avvio_decodifica() + righe({" Cerco " + nome, " Apertura riuscita"}));
     const std::string err = "At line 254 of file glificatore file: \"" + nome + ".x2345\"\n" +
                             kTraceback + "Quernal runtime error: " + e2e::os_text(ENAMETOOLONG) +
                             "\n";
@@ -115,7 +120,8 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
 // beside it, reached through "..".
 TEST(NomiLunghi, ShortNamesInAFolderDeeperThan260Characters) {
   std::filesystem::path profonda;
-  for (int i = 0; i < 6; ++i) profonda /= "cartella-di-progetto-con-un-nome-lungo-numero-" + std::to_string(i);
+  for (int i = 0; i < 6; ++i)
+    profonda /= "cartella-di-progetto-con-un-nome-lungo-numero-" + std::to_string(i);
   const std::string abc = "abc";
   std::filesystem::path folder;
   e2e::Setup setup = dialogo::con({}, dialogo::kManualeCodifica + "dati.bin\n\n");
@@ -134,10 +140,11 @@ TEST(NomiLunghi, ShortNamesInAFolderDeeperThan260Characters) {
     };
   };
   const e2e::Outcome codifica = e2e::run_in_child(in_profondita("glificatore"), setup);
-  EXPECT_EQ(codifica.out, dialogo::avvio_codifica() +
-                              righe({" Cerco dati.bin", " Apertura riuscita",
-                                     " Ha letto  3  caratteri.", " Chiusura riuscita di dati.bin.txt"}) +
-                              dialogo::kFine);
+  EXPECT_EQ(codifica.out,
+            dialogo::avvio_codifica() +
+                righe({" Cerco dati.bin", " Apertura riuscita", " Ha letto  3  caratteri.",
+                       " Chiusura riuscita di dati.bin.txt"}) +
+                dialogo::kFine);
   EXPECT_EQ(codifica.status, 0);
   EXPECT_EQ(leggi(folder / profonda / "dati.bin.txt"), dialogo::glifi(abc));
   std::filesystem::remove_all(folder);
@@ -145,11 +152,11 @@ TEST(NomiLunghi, ShortNamesInAFolderDeeperThan260Characters) {
   const std::string nome = "sotto/../accanto/./pagina.txt";
   setup.stdin_bytes = dialogo::kManualeDecodifica + nome + "\n\n";
   const e2e::Outcome decodifica = e2e::run_in_child(in_profondita("glificatore"), setup);
-  EXPECT_EQ(decodifica.out, dialogo::avvio_decodifica() +
-                                righe({" Cerco " + nome, " Apertura riuscita",
-                                       " Ha letto  18  caratteri.",
-                                       " Chiusura riuscita file con estensione .x2345"}) +
-                                dialogo::kFine);
+  EXPECT_EQ(decodifica.out,
+            dialogo::avvio_decodifica() +
+                righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  18  caratteri.",
+                       " Chiusura riuscita file con estensione .x2345"}) +
+                dialogo::kFine);
   EXPECT_EQ(decodifica.status, 0);
   EXPECT_EQ(leggi(folder / profonda / "accanto" / "pagina.txt.x2345"), abc);
   std::filesystem::remove_all(folder);

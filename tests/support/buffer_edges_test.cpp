@@ -49,9 +49,12 @@ Text text_of(std::size_t size, bool ascii) {
     const char* utf8;
     const char16_t* utf16;
   };
-  static const Character kMixed[] = {{"a", u"a"}, {"\xC3\xA8", u"\u00e8"},
-                                     {"\xE2\x82\xAC", u"\u20ac"}, {"\xF0\x9F\x98\x80", u"\U0001F600"},
-                                     {"7", u"7"}, {"\r\n", u"\r\n"}};
+  static const Character kMixed[] = {{"a", u"a"},
+                                     {"\xC3\xA8", u"\u00e8"},
+                                     {"\xE2\x82\xAC", u"\u20ac"},
+                                     {"\xF0\x9F\x98\x80", u"\U0001F600"},
+                                     {"7", u"7"},
+                                     {"\r\n", u"\r\n"}};
   static const Character kAscii[] = {{"a", u"a"}, {"b", u"b"}, {"7", u"7"}, {"\r\n", u"\r\n"}};
   Text text;
   for (std::size_t i = 0;; ++i) {
@@ -96,7 +99,8 @@ std::string saved(const Text& text, Saved as) {
 std::string symbols_of(InputChannel& in) {
   std::string got;
   for (int symbol = in.peek(); symbol != InputChannel::kEnd; in.advance(), symbol = in.peek()) {
-    if (symbol == InputChannel::kFailed) return got + "<refused " + std::to_string(in.error()) + ">";
+    if (symbol == InputChannel::kFailed)
+      return got + "<refused " + std::to_string(in.error()) + ">";
     if (symbol == InputChannel::kLineEnd)
       got += "\r\n";
     else
@@ -109,7 +113,7 @@ TEST(BufferEdges, TextFileSourceUnderTheChannelOfATextFile) {
   // Sizes of the text in UTF-8 bytes: at the edge of the UTF-16 buffer of
   // 16 KB (an ASCII text of 8191 characters is a file of 16384 bytes saved
   // as UTF-16), at the channel's, and four times past it.
-  const std::size_t sizes[] = {0,    1,    4095, 4096,  4097,  8190,  8191,
+  const std::size_t sizes[] = {0,    1,    4095,  4096,  4097,  8190,  8191,
                                8192, 8193, 16383, 16384, 16385, 32769, 65536};
   const struct {
     Saved as;
@@ -174,8 +178,8 @@ TEST(BufferEdges, ListReadAcrossTheChannelsEdge) {
   } cases[] = {
       {"an integer across the edge", std::string(n - 2, ' ') + "1234 'testo'\n5\n", SIZE_MAX, 0,
        "1234|testo   "},
-      {"a quoted text across the edge", "7" + std::string(n - 5, ' ') + "'abcdefgh'\n5\n",
-       SIZE_MAX, 0, "7|abcdefgh"},
+      {"a quoted text across the edge", "7" + std::string(n - 5, ' ') + "'abcdefgh'\n5\n", SIZE_MAX,
+       0, "7|abcdefgh"},
       {"a value ending at the edge", std::string(n - 4, ' ') + "1234,'t'\n5\n", SIZE_MAX, 0,
        "1234|t       "},
       {"a dropped tail across the edge", "8 'a' " + std::string(n, 'z') + "\n5\n", SIZE_MAX, 0,
@@ -188,8 +192,8 @@ TEST(BufferEdges, ListReadAcrossTheChannelsEdge) {
        "8|a       "},
       {"a read refused in the dropped tail", "8 'a' " + std::string(n, 'z') + "\n5\n", n, 11,
        "8|a       "},
-      {"a read refused in a dropped tail of n+1 bytes", "8 'a' " + std::string(n - 5, 'z') + "\n5\n",
-       n, 11, "8|a       "},
+      {"a read refused in a dropped tail of n+1 bytes",
+       "8 'a' " + std::string(n - 5, 'z') + "\n5\n", n, 11, "8|a       "},
   };
   for (const auto& c : cases) {
     for (const auto& pieces : kPieces) {

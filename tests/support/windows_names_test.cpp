@@ -82,10 +82,9 @@ TEST_F(WindowsNames, TheFullPathRuleAgreesWithTheSystem) {
   wchar_t folder[4096];
   ASSERT_GT(::GetCurrentDirectoryW(4096, folder), 0u);
   const wchar_t* names[] = {
-      L"a.txt",         L"sotto\\..\\b.txt", L".\\c\\.\\d",  L"\\radice.txt",
-      L"x/y/../z",      L"..\\..\\su.txt",   L"nota. . ",   L"cartella.\\f",
-      L"...\\f",        L"dir\\",            L"a\\\\b",     L"C:\\x\\..\\y",
-      L"\\\\srv\\sh\\f", L"//srv/sh/a/../b",
+      L"a.txt",          L"sotto\\..\\b.txt", L".\\c\\.\\d",     L"\\radice.txt",    L"x/y/../z",
+      L"..\\..\\su.txt", L"nota. . ",         L"cartella.\\f",   L"...\\f",          L"dir\\",
+      L"a\\\\b",         L"C:\\x\\..\\y",     L"\\\\srv\\sh\\f", L"//srv/sh/a/../b",
   };
   for (const wchar_t* name : names) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
