@@ -63,10 +63,11 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
     SCOPED_TRACE("source of 255 bytes, target of 259");
     const std::string nome = percorso(255);
     const Esito e = run_with(nome, abc, dialogo::kManualeCodifica + nome + "\n\n");
-    EXPECT_EQ(e.r.out, dialogo::avvio_codifica() +
-                           righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  3  caratteri.",
-                                  " Chiusura riuscita di " + nome + ".txt"}) +
-                           dialogo::kFine);
+    EXPECT_EQ(e.r.out,
+              dialogo::avvio_codifica() +
+                  righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  3  caratteri.",
+                         " Chiusura riuscita di " + nome + ".txt"}) +
+                  dialogo::kFine);
     EXPECT_EQ(e.r.status, 0);
     const std::string base = nome.substr(kCartella.size() + 1);
     EXPECT_EQ(e.nested, (std::map<std::string, std::string>{{base, abc},
@@ -87,19 +88,23 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
   {
     SCOPED_TRACE("decoder: input of 253 bytes, output of 259");
     const std::string nome = percorso(253);
-    const Esito e = run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
-    EXPECT_EQ(e.r.out, dialogo::avvio_decodifica() +
-                           righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  18  caratteri.",
-                                  " Chiusura riuscita file con estensione .x2345"}) +
-                           dialogo::kFine);
+    const Esito e =
+        run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
+    EXPECT_EQ(e.r.out,
+              dialogo::avvio_decodifica() +
+                  righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  18  caratteri.",
+                         " Chiusura riuscita file con estensione .x2345"}) +
+                  dialogo::kFine);
     EXPECT_EQ(e.r.status, 0);
     EXPECT_EQ(e.nested.at(nome.substr(201) + ".x2345"), abc);
   }
   {
     SCOPED_TRACE("decoder: input of 254 bytes, output of 260");
     const std::string nome = percorso(254);
-    const Esito e = run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
-    EXPECT_EQ(e.r.out, dialogo::avvio_decodifica() + righe({" Cerco " + nome, " Apertura riuscita"}));
+    const Esito e =
+        run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
+    EXPECT_EQ(e.r.out,
+              dialogo::avvio_decodifica() + righe({" Cerco " + nome, " Apertura riuscita"}));
     const std::string err = "At line 254 of file glificatore file: \"" + nome + ".x2345\"\n" +
                             kTraceback + "Quernal runtime error: " + e2e::os_text(ENAMETOOLONG) +
                             "\n";
@@ -109,51 +114,51 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
   }
 }
 
-// Short names in a deep folder, whose full paths pass 260 characters (a
-// project tree, a synchronised Documents folder): the program runs in that
-// folder and finds, reads and writes its files there and in a folder
-// beside it, reached through "..".
-TEST(NomiLunghi, ShortNamesInAFolderDeeperThan260Characters) {
-  std::filesystem::path profonda;
-  for (int i = 0; i < 6; ++i)
-    profonda /= "cartella-di-progetto-con-un-nome-lungo-numero-" + std::to_string(i);
+// Short names in a deep project tree, whose full paths pass 260 characters:
+// the program runs in a folder some 170 characters deep (a current folder
+// itself stays under the limit on Windows) and finds, reads and writes files
+// two long folders further down, reached also through "..".
+TEST(NomiLunghi, ShortNamesWhoseFullPathsPass260Characters) {
+  std::filesystem::path corrente;
+  for (int i = 0; i < 3; ++i)
+    corrente /= "cartella-di-progetto-con-un-nome-lungo-numero-" + std::to_string(i);
+  const std::string sotto = "sottocartella-con-un-nome-lungo-quanto-basta-per-i-260-caratteri";
+  const std::string dentro = sotto + "/" + sotto + "-bis";
   const std::string abc = "abc";
   std::filesystem::path folder;
-  e2e::Setup setup = dialogo::con({}, dialogo::kManualeCodifica + "dati.bin\n\n");
+  e2e::Setup setup = dialogo::con({}, dialogo::kManualeCodifica + dentro + "/dati.bin\n\n");
   setup.keep_folder = true;
   setup.prepare = [&](const std::filesystem::path& f) {
     folder = f;
-    std::filesystem::create_directories(f / profonda / "sotto");
-    std::filesystem::create_directories(f / profonda / "accanto");
-    std::ofstream(f / profonda / "dati.bin", std::ios::binary) << abc;
-    std::ofstream(f / profonda / "accanto" / "pagina.txt", std::ios::binary) << dialogo::glifi(abc);
+    std::filesystem::create_directories(f / corrente / dentro);
+    std::ofstream(f / corrente / dentro / "dati.bin", std::ios::binary) << abc;
+    std::ofstream(f / corrente / dentro / "pagina.txt", std::ios::binary) << dialogo::glifi(abc);
   };
-  const auto in_profondita = [&profonda](const std::string& name) {
-    return [&profonda, name] {
-      if (chdir(profonda.c_str()) != 0) _exit(126);
-      e2e::exec_program(name);
-    };
+  const auto in_profondita = [&corrente] {
+    if (chdir(corrente.c_str()) != 0) _exit(126);
+    e2e::exec_program("glificatore");
   };
-  const e2e::Outcome codifica = e2e::run_in_child(in_profondita("glificatore"), setup);
+  const e2e::Outcome codifica = e2e::run_in_child(in_profondita, setup);
+  const std::string nome_dati = dentro + "/dati.bin";
   EXPECT_EQ(codifica.out,
             dialogo::avvio_codifica() +
-                righe({" Cerco dati.bin", " Apertura riuscita", " Ha letto  3  caratteri.",
-                       " Chiusura riuscita di dati.bin.txt"}) +
+                righe({" Cerco " + nome_dati, " Apertura riuscita", " Ha letto  3  caratteri.",
+                       " Chiusura riuscita di " + nome_dati + ".txt"}) +
                 dialogo::kFine);
   EXPECT_EQ(codifica.status, 0);
-  EXPECT_EQ(leggi(folder / profonda / "dati.bin.txt"), dialogo::glifi(abc));
+  EXPECT_EQ(leggi(folder / corrente / dentro / "dati.bin.txt"), dialogo::glifi(abc));
   std::filesystem::remove_all(folder);
 
-  const std::string nome = "sotto/../accanto/./pagina.txt";
+  const std::string nome = sotto + "/../" + dentro + "/./pagina.txt";
   setup.stdin_bytes = dialogo::kManualeDecodifica + nome + "\n\n";
-  const e2e::Outcome decodifica = e2e::run_in_child(in_profondita("glificatore"), setup);
+  const e2e::Outcome decodifica = e2e::run_in_child(in_profondita, setup);
   EXPECT_EQ(decodifica.out,
             dialogo::avvio_decodifica() +
                 righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  18  caratteri.",
                        " Chiusura riuscita file con estensione .x2345"}) +
                 dialogo::kFine);
   EXPECT_EQ(decodifica.status, 0);
-  EXPECT_EQ(leggi(folder / profonda / "accanto" / "pagina.txt.x2345"), abc);
+  EXPECT_EQ(leggi(folder / corrente / dentro / "pagina.txt.x2345"), abc);
   std::filesystem::remove_all(folder);
 }
 
