@@ -63,11 +63,10 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
     SCOPED_TRACE("source of 255 bytes, target of 259");
     const std::string nome = percorso(255);
     const Esito e = run_with(nome, abc, dialogo::kManualeCodifica + nome + "\n\n");
-    EXPECT_EQ(e.r.out,
-              dialogo::avvio_codifica() +
-                  righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  3  caratteri.",
-                         " Chiusura riuscita di " + nome + ".txt"}) +
-                  dialogo::kFine);
+    EXPECT_EQ(e.r.out, dialogo::avvio_codifica() +
+                           righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  3  caratteri.",
+                                  " Chiusura riuscita di " + nome + ".txt"}) +
+                           dialogo::kFine);
     EXPECT_EQ(e.r.status, 0);
     const std::string base = nome.substr(kCartella.size() + 1);
     EXPECT_EQ(e.nested, (std::map<std::string, std::string>{{base, abc},
@@ -88,23 +87,19 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
   {
     SCOPED_TRACE("decoder: input of 253 bytes, output of 259");
     const std::string nome = percorso(253);
-    const Esito e =
-        run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
-    EXPECT_EQ(e.r.out,
-              dialogo::avvio_decodifica() +
-                  righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  18  caratteri.",
-                         " Chiusura riuscita file con estensione .x2345"}) +
-                  dialogo::kFine);
+    const Esito e = run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
+    EXPECT_EQ(e.r.out, dialogo::avvio_decodifica() +
+                           righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  18  caratteri.",
+                                  " Chiusura riuscita file con estensione .x2345"}) +
+                           dialogo::kFine);
     EXPECT_EQ(e.r.status, 0);
     EXPECT_EQ(e.nested.at(nome.substr(201) + ".x2345"), abc);
   }
   {
     SCOPED_TRACE("decoder: input of 254 bytes, output of 260");
     const std::string nome = percorso(254);
-    const Esito e =
-        run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
-    EXPECT_EQ(e.r.out,
-              dialogo::avvio_decodifica() + righe({" Cerco " + nome, " Apertura riuscita"}));
+    const Esito e = run_with(nome, dialogo::glifi(abc), dialogo::kManualeDecodifica + nome + "\n\n");
+    EXPECT_EQ(e.r.out, dialogo::avvio_decodifica() + righe({" Cerco " + nome, " Apertura riuscita"}));
     const std::string err = "At line 254 of file glificatore file: \"" + nome + ".x2345\"\n" +
                             kTraceback + "Quernal runtime error: " + e2e::os_text(ENAMETOOLONG) +
                             "\n";
