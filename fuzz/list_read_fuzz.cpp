@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_entry.h"
 #include "support/list_tokenizer.h"
 
 namespace {
@@ -41,11 +42,15 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   // Byte 0: four variables, two bits each (integer, or text of 1, 4 or 9 bytes).
-  // Byte 1: the chunk size (low 4 bits) and how many variables are read.
+  // Byte 1: the chunk size (low 4 bits), how many variables are read (bits 4
+  // and 5), and the channel's buffer (bit 6): a few chunks, or the 16 KB the
+  // files and the console use, then filled by chunks of up to 16 KB whose
+  // uneven sizes cross its edge at every place.
   // Byte 2: which of eight reads in turn are list reads (bit clear) and
   // which are line or empty reads (bit set).
   const std::uint8_t layout = data[0];
-  const std::size_t chunk = (data[1] & 15) + 1;
+  const bool full_buffer = (data[1] & 0x40) != 0;
+  const std::size_t chunk = ((data[1] & 15) + 1) * (full_buffer ? 1021 : 1);
   const std::size_t count = 1 + ((data[1] >> 4) & 3);
   const std::uint8_t kinds = data[2];
   data += 3;
@@ -66,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   BytesSource source(data, size, chunk);
-  support::InputChannel in(source, 2 + chunk * 3);
+  support::InputChannel in(source, full_buffer ? support::kFileBuffer : 2 + chunk * 3);
   // Each read that does not report the end consumes at least one byte.
   for (std::size_t round = 0; round <= size + 1; ++round) {
     support::ReadOutcome outcome;

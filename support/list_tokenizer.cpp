@@ -240,8 +240,13 @@ ReadOutcome list_read(InputChannel& in, std::span<const Target> targets) {
       symbol = skip_blanks(in);
     }
   }
-  // The rest of the line that was reached is discarded, unread.
-  if (in.peek() != In::kEnd) (void)in.skip_line();
+  // The rest of the line that was reached is discarded, unread. A refusal
+  // there fails a read that had succeeded: the next read would otherwise
+  // start inside the line that was to be dropped.
+  const int next = in.peek();
+  if (next == In::kFailed || (next != In::kEnd && in.skip_line() == In::kFailed)) {
+    if (outcome.code == 0) return refused(in);
+  }
   return outcome;
 }
 

@@ -37,11 +37,13 @@ ByteSource::Chunk TextFileSource::read(char* data, std::size_t size) {
 ByteSource::Chunk TextFileSource::start(char* data, std::size_t size) {
   assert(size >= kUtf8Mark.size());
   // A read may give fewer bytes than asked: the first ones are gathered
-  // while they can still be a mark.
+  // while they can still be a mark. No more is asked than the UTF-16 buffer
+  // holds, since after a UTF-16 mark everything gathered moves there.
+  const std::size_t first_room = std::min(size, raw_.size());
   std::size_t held = 0;
   Chunk chunk;
   do {
-    chunk = file_.read(data + held, size - held);
+    chunk = file_.read(data + held, first_room - held);
     if (chunk.error != 0) {
       if (held == 0) return chunk;
       break;

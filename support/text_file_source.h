@@ -34,8 +34,10 @@ class TextFileSource final : public ByteSource {
   ByteSource& file_;
   Encoding encoding_ = Encoding::unknown;
   ByteOrder order_ = ByteOrder::little_endian;
-  // UTF-16 bytes read from the file and not converted yet.
-  std::array<char, 4096> raw_{};
+  // UTF-16 bytes read from the file and not converted yet: as many as the
+  // channel above asks at a time, so that a file saved as UTF-16 is read in
+  // as few calls as any other.
+  std::array<char, 16384> raw_{};
   std::size_t raw_begin_ = 0;
   std::size_t raw_end_ = 0;
   // The UTF-8 bytes of one character that did not fit the caller's room.

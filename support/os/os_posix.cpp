@@ -1,5 +1,6 @@
 // POSIX bodies of the platform layer.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +47,11 @@ int open_flags(Disposition disposition, Direction direction) {
 int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
   if (const fault::Verdict v = fault::point(fault::Call::open); v.error) return v.error;
   if (name.find('\0') != std::string::npos) return EINVAL;
-  const int flags = open_flags(disposition, direction);
+  // Opened without waiting: a named pipe with nobody at its other end would
+  // hold a blocking open for ever. Read-only it opens at once (and then
+  // reads as empty until a writer comes), write-only it is refused at once
+  // (ENXIO). The transfers then wait as for any file.
+  const int flags = open_flags(disposition, direction) | O_NONBLOCK;
   for (;;) {
     const int opened = ::open(name.c_str(), flags, 0666);
     if (opened >= 0) {
@@ -54,6 +59,12 @@ int open(const std::string& name, Disposition disposition, Direction direction, 
       if (::fstat(opened, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(opened);
         return EISDIR;
+      }
+      const int status = ::fcntl(opened, F_GETFL);
+      if (status == -1 || ::fcntl(opened, F_SETFL, status & ~O_NONBLOCK) == -1) {
+        const int e = errno;
+        ::close(opened);
+        return e;
       }
       handle = Handle{opened};
       return 0;
@@ -77,7 +88,15 @@ Result read(Handle handle, void* data, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(fd(handle), data, size);
     if (n >= 0) return {n, 0};
-    if (const int e = errno; e != EINTR) return {-1, e};
+    const int e = errno;
+    if (e == EAGAIN || e == EWOULDBLOCK) {
+      // A standard input its parent left non-blocking: wait for input as a
+      // blocking one would, then read again.
+      pollfd input{fd(handle), POLLIN, 0};
+      if (::poll(&input, 1, -1) < 0 && errno != EINTR) return {-1, errno};
+      continue;
+    }
+    if (e != EINTR) return {-1, e};
   }
 }
 
@@ -117,6 +136,7 @@ int write_all(Handle handle, const void* data, std::size_t size) {
       if (const int e = errno; e != EINTR) return e;
       continue;
     }
+    if (n == 0) return EIO;  // no byte taken and no reason given: it would never end
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }

@@ -103,6 +103,32 @@ TEST(PilotReadRefused, TheJobListEndsNamingThePilotFile) {
   EXPECT_EQ(r.outcome.files.count("b.bin.txt"), 0u);
 }
 
+// A pilot file read refused while the rest of a job's line was dropped used
+// to go unseen: the next job was read from inside the dropped line, so a
+// name the user wrote after the job's own ran as a job of its own. The
+// first job's line fills the pilot file's first read up to "c.bin"; the
+// read after it (the third of the run) is refused.
+TEST(SkippedLineReadRefused, TheJobListEndsNamingThePilotFile) {
+  sweep::Run run{"pilota", "glificatore_faults", {}, {}, ""};
+  run.setup.stdin_bytes = "1\n1\n\n";
+  const std::string riga = "1\n\"a.bin\" ";
+  run.setup.files = {{"glificatoreini.txt",
+                      riga + std::string(16384 - riga.size(), 'z') + "\"c.bin\"\n\"b.bin\"\n"},
+                     {"a.bin", "uno"},
+                     {"b.bin", "due"},
+                     {"c.bin", "tre"}};
+  const sweep::Result r = sweep::run_with(run, "read:3:5");
+  EXPECT_EQ(r.outcome.status, 0);
+  EXPECT_NE(r.outcome.out.find(" Pilotato dal file glificatoreini.txt\r\n"
+                               " Errore di lettura dal file glificatoreini.txt: " +
+                               reason(EIO) + "\r\n Ha finito. Un invio...\r\n"),
+            std::string::npos)
+      << r.outcome.out;
+  EXPECT_EQ(r.outcome.files.count("a.bin.txt"), 0u);
+  EXPECT_EQ(r.outcome.files.count("b.bin.txt"), 0u);
+  EXPECT_EQ(r.outcome.files.count("c.bin.txt"), 0u);
+}
+
 // A close that fails on a file written by the program means the system has
 // not confirmed it keeps the data: the run ends naming the file. A failed
 // close of a file only read loses nothing and goes unmentioned.

@@ -212,6 +212,42 @@ TEST(PilotaCodifiche, APilotFileInUtf16IsReadAsUtf8) {
   }
 }
 
+// Pilot files saved as Unicode, in both byte orders, of about 1, 4, 16 and
+// 64 KB: every job runs, whatever buffer the converted text crosses. Each
+// line names its file, then goes on with accented text up to 512 bytes,
+// which the list read drops.
+TEST(PilotaCodifiche, Utf16PilotFilesOfEverySizeRunEveryJob) {
+  for (const std::size_t kilobytes : {1, 4, 16, 64}) {
+    const std::size_t jobs = kilobytes * 2;
+    std::u16string testo = u"1\r\n";
+    std::string lines;
+    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> expected;
+    for (std::size_t job = 0; job < jobs; ++job) {
+      const std::string nome = "f" + std::to_string(1000 + job) + ".bin";
+      std::u16string riga = u"\"" + std::u16string(nome.begin(), nome.end()) + u"\" ";
+      for (std::size_t i = 0; riga.size() < 254; ++i) riga += i % 3 ? u'\u00e8' : u'\u20ac';
+      testo += riga + u"\r\n";
+      lines += codificato(nome, job % 7);
+      files[nome] = std::string(job % 7, 'k');
+      expected[nome + ".txt"] = dialogo::glifi(files[nome]);
+    }
+    for (const bool big_endian : {false, true}) {
+      SCOPED_TRACE(std::to_string(kilobytes) +
+                   (big_endian ? " KB, big endian" : " KB, little endian"));
+      const std::string contenuto = utf16(testo, big_endian);
+      const e2e::Outcome r = pilota(contenuto, files);
+      EXPECT_EQ(r.out, kInizio + lines + dialogo::kFine);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
+      std::map<std::string, std::string> all = files;
+      all.insert(expected.begin(), expected.end());
+      all["glificatoreinu.txt"] = contenuto;
+      EXPECT_EQ(r.files, all);
+    }
+  }
+}
+
 // Broken UTF-16 is an unreadable pilot file: in its first line, the help
 // lines; after a job, the jobs before it run and the system's reason is told.
 TEST(PilotaCodifiche, BrokenUtf16IsAnUnreadablePilotFile) {

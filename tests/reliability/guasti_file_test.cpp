@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -238,6 +239,141 @@ TEST(SorgenteCheCala, ANamedPipeHasNoRecords) {
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(dialogo::file(r, "tubo.bin.txt"), dialogo::glifi(""));
+}
+
+// A named pipe made where a program looks for a file, and the other end,
+// when the case has one: a child of the test that writes a few bytes into
+// it, or reads and drops what comes. The child is bounded by an alarm.
+enum class AltroCapo { nessuno, scrive, legge };
+
+void tubo(const std::filesystem::path& fifo, AltroCapo capo, pid_t& figlio) {
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  if (capo == AltroCapo::nessuno) return;
+  figlio = fork();
+  if (figlio != 0) return;
+  alarm(20);
+  if (capo == AltroCapo::scrive) {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    _exit(fd >= 0 && write(fd, "abc", 3) == 3 ? 0 : 1);
+  }
+  const int fd = open(fifo.c_str(), O_RDONLY);
+  char bytes[4096];
+  while (fd >= 0 && read(fd, bytes, sizeof bytes) > 0) {
+  }
+  _exit(0);
+}
+
+// A named pipe with nobody at its other end is met as one with somebody
+// there: opening never waits. The encoder's source has no records (its first
+// positioned read fails), the decoder's output and the pi page are refused
+// (at the open, which finds no reader, or at the first positioned write),
+// and a pilot file reads as the pipe gives it: nothing, without a writer, so
+// the pilot file's help. Every run ends within seconds.
+TEST(TuboConNome, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
+  if (e2e::windows_target())
+    GTEST_SKIP() << "a named pipe in a folder (mkfifo) is a POSIX file type; Windows has no file "
+                    "of that kind";
+  const std::string abc_glifi = dialogo::glifi("abc");
+  const std::string letto_da_tubo =
+      dialogo::avvio_codifica() +
+      righe({" Cerco tubo.bin", " Apertura riuscita", " Ha letto  0  caratteri.",
+             " Errore di lettura dal file tubo.bin: " + std::string(std::strerror(ESPIPE)),
+             " Chiusura riuscita di tubo.bin.txt"}) +
+      dialogo::kFine;
+  const std::string decodifica =
+      dialogo::avvio_decodifica() + righe({" Cerco in.txt", " Apertura riuscita"});
+  const std::string pi_cifre =
+      righe({" Usa sei vettori di  2075  cifre ossia in tutto 49800   ottetti", ""});
+  const struct {
+    const char* why;
+    const char* program;
+    std::string typed;
+    const char* fifo;
+    AltroCapo capo;
+    std::string out_ends;  // the end of standard output
+    std::string err;
+    int status;
+  } casi[] = {
+      {"encoder's source, nobody writing", "glificatore",
+       dialogo::kManualeCodifica + "tubo.bin\n\n", "tubo.bin", AltroCapo::nessuno, letto_da_tubo,
+       "", 0},
+      {"encoder's source, a writer there", "glificatore",
+       dialogo::kManualeCodifica + "tubo.bin\n\n", "tubo.bin", AltroCapo::scrive, letto_da_tubo, "",
+       0},
+      {"decoder's output, nobody reading", "glificatore",
+       dialogo::kManualeDecodifica + "in.txt\n\n", "in.txt.x2345", AltroCapo::nessuno, decodifica,
+       dialogo::apertura_rifiutata(254, "in.txt.x2345", ENXIO), 2},
+      {"decoder's output, a reader there", "glificatore",
+       dialogo::kManualeDecodifica + "in.txt\n\n", "in.txt.x2345", AltroCapo::legge,
+       decodifica + righe({" Ha letto  18  caratteri."}),
+       rifiuto("glificatore", 289, "in.txt.x2345", ESPIPE), 2},
+      {"the pi page, nobody reading", "cerchiometro", "2001\n\n", "pi-cifre.htm",
+       AltroCapo::nessuno, pi_cifre, rifiuto("cerchiometro", 205, "pi-cifre.htm", ENXIO), 2},
+      {"the pi page, a reader there", "cerchiometro", "2001\n\n", "pi-cifre.htm", AltroCapo::legge,
+       "", rifiuto("cerchiometro", 217, "pi-cifre.htm", ESPIPE), 2},
+      {"the pilot file, nobody writing", "glificatore", "1\n1\n\n", "glificatoreini.txt",
+       AltroCapo::nessuno,
+       righe({" Pilotato dal file glificatoreini.txt"}) +
+           dialogo::aiuto_pilota("glificatoreini.txt") + dialogo::kFine,
+       "", 0},
+  };
+  for (const auto& c : casi) {
+    SCOPED_TRACE(c.why);
+    pid_t figlio = -1;
+    e2e::Setup setup = dialogo::con({{"in.txt", abc_glifi}}, c.typed);
+    setup.time_limit_seconds = 10;
+    setup.prepare = [&c, &figlio](const std::filesystem::path& folder) {
+      tubo(folder / c.fifo, c.capo, figlio);
+    };
+    const e2e::Outcome r = e2e::run_program(c.program, setup);
+    if (figlio > 0) kill(figlio, SIGKILL), waitpid(figlio, nullptr, 0);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(r.out.ends_with(c.out_ends)) << r.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// A standard input its parent left non-blocking, fed by a writer that
+// pauses: the program waits for the answer instead of taking the empty pipe
+// as a refusal. The first answer, 0 and 16383 blanks, fills the console's
+// buffer; the rest of its line ("1") comes after the pause and is dropped
+// with it, so the next line's 2 makes the job decode.
+TEST(IngressoNonBloccante, IsWaitedOn) {
+  if (e2e::windows_target())
+    GTEST_SKIP() << "a non-blocking pipe (O_NONBLOCK) is a POSIX mode; Windows pipes have none";
+  const std::string abc_glifi = dialogo::glifi("abc");
+  e2e::Setup setup = dialogo::con({{"in.txt", abc_glifi}});
+  setup.time_limit_seconds = 20;
+  const e2e::Outcome r = e2e::run_in_child(
+      [] {
+        int tubo[2];
+        if (pipe(tubo) != 0) _exit(126);
+        if (fork() == 0) {
+          close(tubo[0]);
+          const std::string prima = "0" + std::string(16383, ' ');
+          const std::string dopo = "1\n2\nin.txt\n\n";
+          usleep(200000);
+          if (write(tubo[1], prima.data(), prima.size()) != static_cast<ssize_t>(prima.size()))
+            _exit(1);
+          usleep(300000);
+          _exit(write(tubo[1], dopo.data(), dopo.size()) == static_cast<ssize_t>(dopo.size()) ? 0
+                                                                                              : 1);
+        }
+        close(tubo[1]);
+        dup2(tubo[0], 0);
+        close(tubo[0]);
+        fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+        e2e::exec_program("glificatore");
+      },
+      setup);
+  EXPECT_EQ(r.out, dialogo::avvio_decodifica() +
+                       righe({" Cerco in.txt", " Apertura riuscita", " Ha letto  18  caratteri.",
+                              " Chiusura riuscita file con estensione .x2345"}) +
+                       dialogo::kFine);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dialogo::file(r, "in.txt.x2345"), "abc");
 }
 
 // The pi page on a full disk: a page that fits the buffer is refused at its

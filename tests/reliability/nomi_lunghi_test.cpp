@@ -2,6 +2,7 @@
 // more cannot be opened. Names over 255 bytes need folders (a single name on
 // Linux has at most 255 bytes), so the files stand in a folder of 200 bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -106,6 +107,54 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
     EXPECT_EQ(e.r.status, 2);
     EXPECT_EQ(e.nested.size(), 1u);
   }
+}
+
+// Short names in a deep project tree, whose full paths pass 260 characters:
+// the program runs in a folder some 170 characters deep (a current folder
+// itself stays under the limit on Windows) and finds, reads and writes files
+// two long folders further down, reached also through "..".
+TEST(NomiLunghi, ShortNamesWhoseFullPathsPass260Characters) {
+  std::filesystem::path corrente;
+  for (int i = 0; i < 3; ++i)
+    corrente /= "cartella-di-progetto-con-un-nome-lungo-numero-" + std::to_string(i);
+  const std::string sotto = "sottocartella-con-un-nome-lungo-quanto-basta-per-i-260-caratteri";
+  const std::string dentro = sotto + "/" + sotto + "-bis";
+  const std::string abc = "abc";
+  std::filesystem::path folder;
+  e2e::Setup setup = dialogo::con({}, dialogo::kManualeCodifica + dentro + "/dati.bin\n\n");
+  setup.keep_folder = true;
+  setup.prepare = [&](const std::filesystem::path& f) {
+    folder = f;
+    std::filesystem::create_directories(f / corrente / dentro);
+    std::ofstream(f / corrente / dentro / "dati.bin", std::ios::binary) << abc;
+    std::ofstream(f / corrente / dentro / "pagina.txt", std::ios::binary) << dialogo::glifi(abc);
+  };
+  const auto in_profondita = [&corrente] {
+    if (chdir(corrente.c_str()) != 0) _exit(126);
+    e2e::exec_program("glificatore");
+  };
+  const e2e::Outcome codifica = e2e::run_in_child(in_profondita, setup);
+  const std::string nome_dati = dentro + "/dati.bin";
+  EXPECT_EQ(codifica.out,
+            dialogo::avvio_codifica() +
+                righe({" Cerco " + nome_dati, " Apertura riuscita", " Ha letto  3  caratteri.",
+                       " Chiusura riuscita di " + nome_dati + ".txt"}) +
+                dialogo::kFine);
+  EXPECT_EQ(codifica.status, 0);
+  EXPECT_EQ(leggi(folder / corrente / dentro / "dati.bin.txt"), dialogo::glifi(abc));
+  std::filesystem::remove_all(folder);
+
+  const std::string nome = sotto + "/../" + dentro + "/./pagina.txt";
+  setup.stdin_bytes = dialogo::kManualeDecodifica + nome + "\n\n";
+  const e2e::Outcome decodifica = e2e::run_in_child(in_profondita, setup);
+  EXPECT_EQ(decodifica.out,
+            dialogo::avvio_decodifica() +
+                righe({" Cerco " + nome, " Apertura riuscita", " Ha letto  18  caratteri.",
+                       " Chiusura riuscita file con estensione .x2345"}) +
+                dialogo::kFine);
+  EXPECT_EQ(decodifica.status, 0);
+  EXPECT_EQ(leggi(folder / corrente / dentro / "pagina.txt.x2345"), abc);
+  std::filesystem::remove_all(folder);
 }
 
 // A typed name keeps the first 256 bytes of its line: longer names are looked

@@ -270,6 +270,39 @@ TEST_F(Files, TextLinesLongerThanTheBuffer) {
   EXPECT_EQ(bytes_of("testo"), expected);
 }
 
+// The line writer's buffer filled to its edge and past it: a line that
+// ends the buffer one byte short, exactly, one byte over; a line of the
+// buffer's size and one byte more; and runs of the pi page's line sizes,
+// whose ends fall at every place around the edge.
+TEST_F(Files, TextLinesAtTheBuffersEdge) {
+  const std::size_t n = support::kFileBuffer;
+  const struct {
+    const char* why;
+    std::vector<std::size_t> lengths;  // of each line, without its CR LF
+  } cases[] = {
+      {"the first line ends one byte short of the edge", {n - 3, 10}},
+      {"the first line ends at the edge", {n - 2, 10}},
+      {"the first line ends one byte past the edge", {n - 1, 10}},
+      {"a line of the buffer's size", {5, n, 5}},
+      {"a line one byte wider than the buffer", {5, n + 1, 5}},
+      {"a line its CR LF makes wider than the buffer", {n - 1, n - 1}},
+      {"lines of 52 bytes", std::vector<std::size_t>(700, 52)},
+      {"lines of 77 bytes", std::vector<std::size_t>(700, 77)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    support::open(at(1), Unit{12}, "testo", {OpenStatus::replace, Action::write});
+    std::string expected;
+    for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+      const std::string line(c.lengths[i], static_cast<char>('a' + i % 26));
+      support::write_text(at(2), Unit{12}, line);
+      expected += line + "\r\n";
+    }
+    support::close(at(3), Unit{12});
+    EXPECT_EQ(bytes_of("testo"), expected);
+  }
+}
+
 TEST_F(Files, TextFileReadWithStatus) {
   put("glificatoreini.txt", "1\r\n\"a.txt\" \"x99\"\n  'b c'\n");
   support::open(at(1), Unit{11}, "glificatoreini.txt", {OpenStatus::old, Action::read});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/input_channel.h"
 
@@ -13,7 +14,11 @@ namespace testing_support {
 class StringSource final : public support::ByteSource {
  public:
   explicit StringSource(std::string bytes, std::size_t chunk = 1 << 20)
-      : bytes_(std::move(bytes)), chunk_(chunk) {}
+      : bytes_(std::move(bytes)), pieces_{chunk} {}
+  // Delivered in pieces of these sizes in turn, as a pipe or a slow disk
+  // hands its bytes over.
+  StringSource(std::string bytes, std::vector<std::size_t> pieces)
+      : bytes_(std::move(bytes)), pieces_(std::move(pieces)) {}
 
   // After `offset` bytes have been delivered, every read fails with `error`.
   void refuse_after(std::size_t offset, int error) {
@@ -24,7 +29,8 @@ class StringSource final : public support::ByteSource {
   Chunk read(char* data, std::size_t size) override {
     ++reads_;
     if (next_ >= refuse_at_) return {-1, error_};
-    std::size_t n = std::min({size, chunk_, bytes_.size() - next_, refuse_at_ - next_});
+    const std::size_t piece = pieces_[(reads_ - 1) % pieces_.size()];
+    std::size_t n = std::min({size, piece, bytes_.size() - next_, refuse_at_ - next_});
     std::memcpy(data, bytes_.data() + next_, n);
     next_ += n;
     return {static_cast<std::int64_t>(n), 0};
@@ -35,7 +41,7 @@ class StringSource final : public support::ByteSource {
 
  private:
   std::string bytes_;
-  std::size_t chunk_;
+  std::vector<std::size_t> pieces_;
   std::size_t next_ = 0;
   std::size_t refuse_at_ = static_cast<std::size_t>(-1);
   int error_ = 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "file_fixture.h"
+#include "support/os/full_path.h"
 #include "support/os/os.h"
 
 namespace {
@@ -66,6 +67,32 @@ TEST_F(WindowsNames, NamesThatAreNotUtf8AreInTheAnsiCodePage) {
     EXPECT_TRUE(listed == c.listed) << "listed as another name";
     EXPECT_TRUE(support::os::exists(c.name));
     std::filesystem::remove(std::filesystem::path(c.listed));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The full path the rule makes agrees with the one the system makes of the
+// same name in the current folder (names on the current drive: another
+// drive's own current folder lives in the environment of cmd, which the
+// programs do not consult). A folder named "..." is left out: Wine makes it
+// "..", where Windows keeps three dots as a name.
+TEST_F(WindowsNames, TheFullPathRuleAgreesWithTheSystem) {
+  wchar_t folder[4096];
+  ASSERT_GT(::GetCurrentDirectoryW(4096, folder), 0u);
+  const wchar_t* names[] = {
+      L"a.txt",          L"sotto\\..\\b.txt", L".\\c\\.\\d",      L"\\radice.txt", L"x/y/../z",
+      L"..\\..\\su.txt", L"nota. . ",         L"cartella.\\f",    L"dir\\",        L"a\\\\b",
+      L"C:\\x\\..\\y",   L"\\\\srv\\sh\\f",   L"//srv/sh/a/../b",
+  };
+  for (const wchar_t* name : names) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+    wchar_t full[4096];
+    const DWORD units = ::GetFullPathNameW(name, 4096, full, nullptr);
+    ASSERT_GT(units, 0u);
+    EXPECT_EQ(support::os::full_path(folder, name), std::wstring(full, units));
   }
 }
 

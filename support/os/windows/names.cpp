@@ -8,6 +8,7 @@
 // each run only goes through the system's conversion.
 #include <string_view>
 
+#include "support/os/full_path.h"
 #include "support/os/name_runs.h"
 #include "support/os/windows/body.h"
 
@@ -42,10 +43,26 @@ bool append_wide(UINT code_page, std::string_view bytes, std::wstring& wide) {
   return true;
 }
 
+// The current folder, or nothing if the system cannot tell it.
+std::wstring current_folder() {
+  std::wstring folder(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD units = ::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    if (units == 0) return {};
+    if (units < folder.size()) {
+      folder.resize(units);
+      return folder;
+    }
+    folder.resize(units);  // the room it needs, its final NUL included
+  }
+}
+
 }  // namespace
 
 // A run of bytes that are not UTF-8 goes to the legacy code page whole, so
-// that in a code page with two-byte characters they stay together.
+// that in a code page with two-byte characters they stay together. A name
+// whose full path reaches the system's limit goes as the extended form of
+// its full path, which the system opens whatever its length.
 int wide_name(const std::string& name, std::wstring& wide) {
   if (name.find('\0') != std::string::npos) return ERROR_INVALID_NAME;
   wide.clear();
@@ -54,6 +71,11 @@ int wide_name(const std::string& name, std::wstring& wide) {
     if (!append_wide(run.utf8 ? CP_UTF8 : legacy_code_page(), rest.substr(0, run.length), wide))
       return last_error();
     rest.remove_prefix(run.length);
+  }
+  if (wide.empty()) return 0;
+  if (const std::wstring folder = current_folder(); !folder.empty()) {
+    const std::wstring full = full_path(folder, wide);
+    if (full.size() >= kMaxPlainPath) wide = extended_path(full);
   }
   return 0;
 }

@@ -1,0 +1,115 @@
+// The codec's buffers at their edges: the encoder reads its source and the
+// decoder its glyph text a file buffer (16 KB of one-byte records) at a
+// time, and both hand their output over in blocks of the same size. Sources
+// and texts whose sizes, digit pairs and separators sit one byte before, at
+// and after each edge are converted on the in-memory platform, with every
+// transfer handed over in parts (the fault seam's partial transfers, which
+// the platform completes).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "glificatore/codifica.h"
+#include "glificatore/decodifica.h"
+#include "support/file_entry.h"
+#include "support/input_channel.h"
+#include "support/line_in.h"
+#include "support/os/fault_seam.h"
+#include "support/os/memory_fs.h"
+
+namespace {
+
+namespace memory = support::os::memory;
+namespace fault = support::os::fault;
+constexpr std::size_t n = support::kFileBuffer;
+
+// Every transfer of every kind moves only part of its bytes at first.
+void in_parts() {
+  fault::Plan plan;
+  plan.nth = 1;
+  plan.shorten = true;
+  plan.onward = true;
+  fault::arm(plan);
+}
+
+// Source bytes that differ from one place to the next.
+std::string dati(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 + i / 251);
+  return bytes;
+}
+
+// The two glyph digits of each byte, high half first.
+std::string cifre(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out += static_cast<char>(0xC0 + b / 16);
+    out += static_cast<char>(0xC0 + b % 16);
+  }
+  return out;
+}
+
+class BordiBuffer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    memory::reset();
+    support::console_input().restart();
+  }
+  void TearDown() override { fault::disarm(); }
+};
+
+TEST_F(BordiBuffer, EncodedAndDecodedBackAtEverySize) {
+  for (const std::size_t size :
+       {n / 2 - 1, n / 2, n / 2 + 1, n - 1, n, n + 1, 2 * n - 1, 2 * n, 2 * n + 1, 4 * n}) {
+    SCOPED_TRACE(std::to_string(size) + " bytes");
+    memory::reset();
+    const std::string source = dati(size);
+    memory::put_file("dati.bin", source);
+    in_parts();
+    glificatore::codifica("dati.bin");
+    glificatore::decodifica("dati.bin.txt", ".x");
+    fault::disarm();
+    ASSERT_NE(memory::file("dati.bin.txt.x2345"), nullptr);
+    EXPECT_EQ(*memory::file("dati.bin.txt.x2345"), source);
+    EXPECT_EQ(memory::console_errors(), "");
+  }
+}
+
+// Padding the decoder ignores moves a digit pair or a separator to each
+// side of the edge of its reads.
+TEST_F(BordiBuffer, DecoderPairsAndSeparatorsAtTheEdgeOfItsReads) {
+  const std::string prima = dati(100);
+  const std::string dopo = dati(3 * n);
+  for (const std::size_t edge : {n, 2 * n}) {
+    for (const std::size_t at : {edge - 2, edge - 1, edge, edge + 1}) {
+      // The first digit of a pair at `at`, and a separator there.
+      const std::string pad(at - 2 * prima.size(), 'x');
+      const struct {
+        const char* why;
+        std::string text;
+        std::vector<std::string> files;
+      } cases[] = {
+          {"a pair", pad + cifre(prima) + cifre(dopo), {prima + dopo}},
+          {"a separator", pad + cifre(prima) + "\xD0" + cifre(dopo), {prima, dopo}},
+      };
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.why) + " at byte " + std::to_string(at));
+        memory::reset();
+        memory::put_file("in.txt", c.text);
+        in_parts();
+        glificatore::decodifica("in.txt", ".x");
+        fault::disarm();
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+          const std::string* got = memory::file("in.txt.x" + std::to_string(2345 + i));
+          ASSERT_NE(got, nullptr);
+          EXPECT_EQ(*got, c.files[i]);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
