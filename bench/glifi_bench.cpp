@@ -62,29 +62,29 @@ void codifica_per_byte(char* dest, const unsigned char* src, std::size_t righe) 
 }
 
 void decodifica(benchmark::State& state, std::size_t (*cifre)(char*, const unsigned char*,
-                                                              std::size_t, glificatore::Pair&)) {
+                                                              std::size_t, glificatore::Coppia&)) {
   const auto* t = reinterpret_cast<const unsigned char*>(testo().data());
   std::string uscita(testo().size() / 2 + 2, '\0');
   for (auto _ : state) {
-    glificatore::Pair pair_of;
-    benchmark::DoNotOptimize(cifre(uscita.data(), t, testo().size(), pair_of));
+    glificatore::Coppia coppia;
+    benchmark::DoNotOptimize(cifre(uscita.data(), t, testo().size(), coppia));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSorgente));
 }
 
 std::size_t decodifica_per_byte(char* dest, const unsigned char* src, std::size_t n,
-                                glificatore::Pair& pair_of) {
+                                glificatore::Coppia& coppia) {
   std::size_t w = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned k = src[i];
     if (k < 0xC0 || k > 0xCF) continue;
-    if (pair_of.attesa) {
-      dest[w++] = static_cast<char>(16 * pair_of.alta + (k - 0xC0));
+    if (coppia.attesa) {
+      dest[w++] = static_cast<char>(16 * coppia.alta + (k - 0xC0));
     } else {
-      pair_of.alta = k - 0xC0;
+      coppia.alta = k - 0xC0;
     }
-    pair_of.attesa = !pair_of.attesa;
+    coppia.attesa = !coppia.attesa;
   }
   return w;
 }
