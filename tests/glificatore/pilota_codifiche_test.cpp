@@ -224,8 +224,14 @@ TEST(PilotaCodifiche, Utf16PilotFilesOfEverySizeRunEveryJob) {
     std::map<std::string, std::string> files;
     std::map<std::string, std::string> expected;
     for (std::size_t job = 0; job < jobs; ++job) {
-      const std::string nome = "f" + std::to_string(1000 + job) + ".bin";
-      std::u16string riga = u"\"" + std::u16string(nome.begin(), nome.end()) + u"\" ";
+      // Built by appending: gcc 12 warns wrongly on a literal plus a
+      // temporary string (-Wrestrict), which CI's warnings-as-errors stops.
+      std::string nome = "f";
+      nome += std::to_string(1000 + job);
+      nome += ".bin";
+      std::u16string riga = u"\"";
+      riga.append(nome.begin(), nome.end());
+      riga += u"\" ";
       for (std::size_t i = 0; riga.size() < 254; ++i) riga += i % 3 ? u'\u00e8' : u'\u20ac';
       testo += riga + u"\r\n";
       lines += codificato(nome, job % 7);

@@ -32,7 +32,10 @@ const std::vector<std::vector<std::size_t>> kPieces = {
 
 std::string pieces_name(const std::vector<std::size_t>& pieces) {
   std::string name = "pieces of";
-  for (const std::size_t piece : pieces) name += " " + std::to_string(piece);
+  for (const std::size_t piece : pieces) {
+    name += ' ';
+    name += std::to_string(piece);
+  }
   return name;
 }
 
