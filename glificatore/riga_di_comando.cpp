@@ -15,7 +15,7 @@
 namespace glificatore {
 namespace {
 
-constexpr support::OptionSpec kOpzioni[] = {{'c', false}, {'d', false}, {'e', true}};
+constexpr support::OptionRule kOpzioni[] = {{'c', false}, {'d', false}, {'e', true}};
 
 constexpr support::ProgramText kTesto{
     "glificatore",

@@ -17,9 +17,9 @@
 namespace support {
 namespace {
 
-const OptionSpec* find_option(std::span<const OptionSpec> options, char letter) {
+const OptionRule* find_option(std::span<const OptionRule> options, char letter) {
   const auto it = std::find_if(options.begin(), options.end(),
-                               [letter](const OptionSpec& o) { return o.letter == letter; });
+                               [letter](const OptionRule& o) { return o.letter == letter; });
   return it == options.end() ? nullptr : &*it;
 }
 
@@ -44,7 +44,7 @@ bool CommandLine::has(char letter) const {
 }
 
 CommandLine parse_command_line(std::span<const std::string> arguments,
-                               std::span<const OptionSpec> options) {
+                               std::span<const OptionRule> options) {
   CommandLine line;
   line.given = !arguments.empty();
   bool only_operands = false;
@@ -66,9 +66,9 @@ CommandLine parse_command_line(std::span<const std::string> arguments,
       // One or more letters; a letter that takes a value takes the rest of
       // the word, or else the next argument.
       for (std::size_t at = 1; at < word.size(); ++at) {
-        const OptionSpec* spec = find_option(options, word[at]);
-        if (!spec) return wrong(std::move(line), "opzione sconosciuta: -" + word.substr(at, 1));
-        if (!spec->takes_value) {
+        const OptionRule* rule = find_option(options, word[at]);
+        if (!rule) return wrong(std::move(line), "opzione sconosciuta: -" + word.substr(at, 1));
+        if (!rule->takes_value) {
           line.options.emplace_back(word[at], std::string());
           continue;
         }
@@ -130,7 +130,7 @@ void usage_error(const ProgramText& text, std::string_view error) {
 }
 
 CommandLine take_command_line(int argc, char** argv, const ProgramText& text,
-                              std::span<const OptionSpec> options) {
+                              std::span<const OptionRule> options) {
   os::prepare_process();
   const std::vector<std::string> arguments = os::arguments(argc, argv);
   CommandLine line = parse_command_line(arguments, options);

@@ -14,7 +14,7 @@ namespace support {
 
 // An option of one letter that a program takes (-c), and whether a value
 // follows it (-e EXT, or -eEXT in one argument).
-struct OptionSpec {
+struct OptionRule {
   char letter;
   bool takes_value;
 };
@@ -38,7 +38,7 @@ struct CommandLine {
 // "--", and "-" alone, is an operand. The first --help, --version or wrong
 // option, in order, decides the request.
 [[nodiscard]] CommandLine parse_command_line(std::span<const std::string> arguments,
-                                             std::span<const OptionSpec> options);
+                                             std::span<const OptionRule> options);
 
 // What a program says of itself in its --help; every part is whole lines,
 // each ending in LF.
@@ -68,7 +68,7 @@ inline constexpr std::string_view kExitStatusOfADialogue =
 // short usage on standard error and status 2. Otherwise the arguments come
 // back sorted out, `given` false when there were none.
 [[nodiscard]] CommandLine take_command_line(int argc, char** argv, const ProgramText& text,
-                                            std::span<const OptionSpec> options = {});
+                                            std::span<const OptionRule> options = {});
 
 // A wrong command line found by the program itself: `error` and the short
 // usage on standard error, status 2.

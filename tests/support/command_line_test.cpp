@@ -16,7 +16,7 @@ using Options = std::vector<std::pair<char, std::string>>;
 using Words = std::vector<std::string>;
 
 // Options as glificatore takes them.
-constexpr support::OptionSpec kSpecs[] = {{'c', false}, {'d', false}, {'e', true}};
+constexpr support::OptionRule kRules[] = {{'c', false}, {'d', false}, {'e', true}};
 
 struct Case {
   const char* why;
@@ -86,7 +86,7 @@ TEST(CommandLine, SortsOutOptionsAndOperands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const CommandLine line = support::parse_command_line(c.arguments, kSpecs);
+    const CommandLine line = support::parse_command_line(c.arguments, kRules);
     EXPECT_EQ(line.request, c.request);
     EXPECT_EQ(line.given, !c.arguments.empty());
     EXPECT_EQ(line.options, c.options);
