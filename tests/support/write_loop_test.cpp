@@ -7,7 +7,6 @@
 // library's: for one made-up descriptor they follow a script and keep the
 // bytes they take; every other descriptor goes to the system as usual.
 #include <gtest/gtest.h>
-
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -35,7 +34,7 @@ constexpr long kAll = -1;
 struct Script {
   std::vector<Answer> answers;  // in order; past the end, every call takes all
   std::size_t calls = 0;
-  std::string taken;  // the bytes the calls took, in the order taken
+  std::string taken;           // the bytes the calls took, in the order taken
   std::vector<off_t> offsets;  // where each pwrite was asked to write
 } script;
 
@@ -51,9 +50,9 @@ ssize_t scripted(const void* data, std::size_t size) {
     errno = answer.error;
     return -1;
   }
-  const std::size_t n =
-      answer.take == kAll || static_cast<std::size_t>(answer.take) > size ? size
-                                                                          : static_cast<std::size_t>(answer.take);
+  const std::size_t n = answer.take == kAll || static_cast<std::size_t>(answer.take) > size
+                            ? size
+                            : static_cast<std::size_t>(answer.take);
   script.taken.append(static_cast<const char*>(data), n);
   return static_cast<ssize_t>(n);
 }
@@ -88,7 +87,10 @@ struct LoopCase {
 
 const LoopCase kLoopCases[] = {
     {"every byte at once", {}, 0, 0, "abcdefgh"},
-    {"one byte a call: the loop completes it", {{1}, {1}, {1}, {1}, {1}, {1}, {1}, {1}}, 0, 0,
+    {"one byte a call: the loop completes it",
+     {{1}, {1}, {1}, {1}, {1}, {1}, {1}, {1}},
+     0,
+     0,
      "abcdefgh"},
     {"short, then the rest", {{3}}, 0, 0, "abcdefgh"},
     {"interrupted before any byte, then everything", {{0, EINTR}}, 0, 0, "abcdefgh"},
