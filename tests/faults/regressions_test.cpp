@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dialogo.h"
 #include "sweep.h"
@@ -81,52 +82,48 @@ TEST(ClosingRecordsHandOverARefusedBuffer, TheEncoderTellsTheWriteError) {
   EXPECT_EQ(clean.outcome.files.at("dati.bin.txt"), dialogo::glifi(source));
 }
 
-// A pilot file read that the system refuses ended the job list silently, as
-// its end would: the jobs after it never ran and the run ended with status 0.
+// A pilot file read that the system refuses ends the job list naming the
+// pilot file, and no job after the refusal runs. Each case's pilot file makes
+// the second read of the file (the third read of the run, after the
+// console's) the one refused.
 TEST(PilotReadRefused, TheJobListEndsNamingThePilotFile) {
-  sweep::Run run{"pilota", "glificatore_faults", {}, {}, ""};
-  run.setup.stdin_bytes = "1\n1\n\n";
-  // The second job lies beyond the first 16384 bytes the pilot file's
-  // channel reads, so the second read of the file (the third read of the
-  // run, after the console's) is the one refused.
-  run.setup.files = {
-      {"glificatoreini.txt", "1\n\"a.bin\"\n" + std::string(20000, '\n') + "\"b.bin\"\n"},
-      {"a.bin", "uno"},
-      {"b.bin", "due"}};
-  const sweep::Result r = sweep::run_with(run, "read:3:5");
-  EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_NE(r.outcome.out.find(" Chiusura riuscita di a.bin.txt\r\n"
-                               " Errore di lettura dal file glificatoreini.txt: " +
-                               reason(EIO) + "\r\n Ha finito. Un invio...\r\n"),
-            std::string::npos)
-      << r.outcome.out;
-  EXPECT_EQ(r.outcome.files.count("b.bin.txt"), 0u);
-}
-
-// A pilot file read refused while the rest of a job's line was dropped used
-// to go unseen: the next job was read from inside the dropped line, so a
-// name the user wrote after the job's own ran as a job of its own. The
-// first job's line fills the pilot file's first read up to "c.bin"; the
-// read after it (the third of the run) is refused.
-TEST(SkippedLineReadRefused, TheJobListEndsNamingThePilotFile) {
-  sweep::Run run{"pilota", "glificatore_faults", {}, {}, ""};
-  run.setup.stdin_bytes = "1\n1\n\n";
   const std::string riga = "1\n\"a.bin\" ";
-  run.setup.files = {{"glificatoreini.txt",
-                      riga + std::string(16384 - riga.size(), 'z') + "\"c.bin\"\n\"b.bin\"\n"},
-                     {"a.bin", "uno"},
-                     {"b.bin", "due"},
-                     {"c.bin", "tre"}};
-  const sweep::Result r = sweep::run_with(run, "read:3:5");
-  EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_NE(r.outcome.out.find(" Pilotato dal file glificatoreini.txt\r\n"
-                               " Errore di lettura dal file glificatoreini.txt: " +
-                               reason(EIO) + "\r\n Ha finito. Un invio...\r\n"),
-            std::string::npos)
-      << r.outcome.out;
-  EXPECT_EQ(r.outcome.files.count("a.bin.txt"), 0u);
-  EXPECT_EQ(r.outcome.files.count("b.bin.txt"), 0u);
-  EXPECT_EQ(r.outcome.files.count("c.bin.txt"), 0u);
+  const struct {
+    const char* why;
+    std::string pilot;
+    std::string before;  // the line before the error line
+    std::vector<std::string> not_made;
+  } cases[] = {
+      // It used to end the job list silently, as its end would: the jobs
+      // after it never ran and nothing told why. The second job lies beyond
+      // the first 16384 bytes the pilot file's channel reads.
+      {"between two jobs",
+       "1\n\"a.bin\"\n" + std::string(20000, '\n') + "\"b.bin\"\n",
+       " Chiusura riuscita di a.bin.txt",
+       {"b.bin.txt"}},
+      // It used to go unseen while the rest of a job's line was dropped: the
+      // next job was read from inside the dropped line, so a name the user
+      // wrote after the job's own ran as a job of its own. The first job's
+      // line fills the first read up to "c.bin".
+      {"while the rest of a job's line is dropped",
+       riga + std::string(16384 - riga.size(), 'z') + "\"c.bin\"\n\"b.bin\"\n",
+       " Pilotato dal file glificatoreini.txt",
+       {"a.bin.txt", "b.bin.txt", "c.bin.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    sweep::Run run{"pilota", "glificatore_faults", {}, {}, ""};
+    run.setup.stdin_bytes = "1\n1\n\n";
+    run.setup.files = {
+        {"glificatoreini.txt", c.pilot}, {"a.bin", "uno"}, {"b.bin", "due"}, {"c.bin", "tre"}};
+    const sweep::Result r = sweep::run_with(run, "read:3:5");
+    EXPECT_EQ(r.outcome.status, 0);
+    EXPECT_NE(r.outcome.out.find(c.before + "\r\n Errore di lettura dal file glificatoreini.txt: " +
+                                 reason(EIO) + "\r\n Ha finito. Un invio...\r\n"),
+              std::string::npos)
+        << r.outcome.out;
+    for (const std::string& name : c.not_made) EXPECT_EQ(r.outcome.files.count(name), 0u) << name;
+  }
 }
 
 // A close that fails on a file written by the program means the system has
