@@ -13,7 +13,10 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/os/os.h"
@@ -31,18 +34,24 @@ struct Answer {
 };
 constexpr long kAll = -1;
 
+// More calls than any case needs (one byte a call over 16 KB): a loop that
+// gets this far would never end.
+constexpr std::size_t kCallLimit = 100000;
+
 struct Script {
-  std::vector<Answer> answers;  // in order; past the end, every call takes all
+  std::vector<Answer> answers;  // in order
+  Answer then{kAll, 0};         // every call past the answers
   std::size_t calls = 0;
-  std::string taken;           // the bytes the calls took, in the order taken
-  std::vector<off_t> offsets;  // where each pwrite was asked to write
+  std::string taken;  // the bytes the calls took, in the order taken
+  // For each pwrite: where it was asked to write, and how many bytes the
+  // calls before it had taken.
+  std::vector<std::pair<off_t, std::size_t>> positions;
 } script;
 
 ssize_t scripted(const void* data, std::size_t size) {
   const Answer answer =
-      script.calls < script.answers.size() ? script.answers[script.calls] : Answer{kAll, 0};
-  ++script.calls;
-  if (script.calls > 1000) {  // a loop that never ends: stop it here, and fail below
+      script.calls < script.answers.size() ? script.answers[script.calls] : script.then;
+  if (++script.calls > kCallLimit) {  // stop it here, and fail below
     errno = E2BIG;
     return -1;
   }
@@ -69,7 +78,7 @@ extern "C" ssize_t pwrite(int fd, const void* data, std::size_t size, off_t offs
     errno = EBADF;  // nothing else in this executable writes at a position
     return -1;
   }
-  script.offsets.push_back(offset);
+  script.positions.emplace_back(offset, script.taken.size());
   return scripted(data, size);
 }
 
@@ -77,65 +86,74 @@ namespace {
 
 namespace os = support::os;
 
+constexpr std::size_t kEvery = static_cast<std::size_t>(-1);
+
 struct LoopCase {
   const char* why;
   std::vector<Answer> answers;
+  Answer then;
   int write_error;     // what write_all gives back
   int write_at_error;  // what write_all_at gives back
-  const char* landed;  // the bytes the system took, of "abcdefgh"
+  std::size_t landed;  // how many of the bytes the system took (kEvery: all)
 };
 
 const LoopCase kLoopCases[] = {
-    {"every byte at once", {}, 0, 0, "abcdefgh"},
-    {"one byte a call: the loop completes it",
-     {{1}, {1}, {1}, {1}, {1}, {1}, {1}, {1}},
-     0,
-     0,
-     "abcdefgh"},
-    {"short, then the rest", {{3}}, 0, 0, "abcdefgh"},
-    {"interrupted before any byte, then everything", {{0, EINTR}}, 0, 0, "abcdefgh"},
-    {"interrupted after a part, then the rest", {{5}, {0, EINTR}}, 0, 0, "abcdefgh"},
-    {"refused at once", {{0, ENOSPC}}, ENOSPC, ENOSPC, ""},
-    {"a part, then refused: the part stays written", {{2}, {0, EIO}}, EIO, EIO, "ab"},
-    {"no byte taken and no reason given", {{0}}, EIO, ENOSPC, ""},
-    {"a part, then no byte taken and no reason given", {{6}, {0}}, EIO, ENOSPC, "abcdef"},
+    {"every byte at once", {}, {kAll}, 0, 0, kEvery},
+    {"one byte a call: the loop completes it", {}, {1}, 0, 0, kEvery},
+    {"short, then the rest", {{3}}, {kAll}, 0, 0, kEvery},
+    {"interrupted before any byte, then everything", {{0, EINTR}}, {kAll}, 0, 0, kEvery},
+    {"interrupted after a part, then the rest", {{5}, {0, EINTR}}, {kAll}, 0, 0, kEvery},
+    {"refused at once", {{0, ENOSPC}}, {kAll}, ENOSPC, ENOSPC, 0},
+    {"a part, then refused: the part stays written", {{2}, {0, EIO}}, {kAll}, EIO, EIO, 2},
+    {"no byte taken and no reason given", {}, {0}, EIO, ENOSPC, 0},
+    {"a part, then no byte taken and no reason given", {{6}}, {0}, EIO, ENOSPC, 6},
 };
 
 void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.why; }
 
-class WriteLoop : public testing::TestWithParam<LoopCase> {
+// What the callers hand over: a short line, and the file buffer's 16 KB
+// (the record blocks, the line writer's flush) with one byte less and more.
+constexpr std::size_t kSizes[] = {8, 16383, 16384, 16385};
+
+class WriteLoop : public testing::TestWithParam<std::tuple<LoopCase, std::size_t>> {
  protected:
   void SetUp() override {
+    const LoopCase& c = loop_case();
     script = Script{};
-    script.answers = GetParam().answers;
+    script.answers = c.answers;
+    script.then = c.then;
+    for (std::size_t i = 0; i < std::get<1>(GetParam()); ++i)
+      bytes_ += static_cast<char>('a' + i % 26);
   }
-  static constexpr char kBytes[] = "abcdefgh";
-  static constexpr std::size_t kSize = sizeof kBytes - 1;
+  const LoopCase& loop_case() const { return std::get<0>(GetParam()); }
+  // The bytes the system should have taken.
+  std::string landed() const { return bytes_.substr(0, loop_case().landed); }
+  std::string bytes_;
 };
 
 TEST_P(WriteLoop, SequentialWrite) {
-  const int error = os::write_all(os::Handle{kScriptedFd}, kBytes, kSize);
-  ASSERT_LT(script.calls, 1000u) << "the loop did not end";
-  EXPECT_EQ(error, GetParam().write_error);
-  EXPECT_EQ(script.taken, GetParam().landed);
+  const int error = os::write_all(os::Handle{kScriptedFd}, bytes_.data(), bytes_.size());
+  ASSERT_LT(script.calls, kCallLimit) << "the loop did not end";
+  EXPECT_EQ(error, loop_case().write_error);
+  EXPECT_EQ(script.taken, landed());
 }
 
 TEST_P(WriteLoop, PositionedWrite) {
   constexpr std::int64_t kStart = std::int64_t{1} << 32;  // every offset past 2^32
-  const int error = os::write_all_at(os::Handle{kScriptedFd}, kBytes, kSize, kStart);
-  ASSERT_LT(script.calls, 1000u) << "the loop did not end";
-  EXPECT_EQ(error, GetParam().write_at_error);
-  EXPECT_EQ(script.taken, GetParam().landed);
+  const int error = os::write_all_at(os::Handle{kScriptedFd}, bytes_.data(), bytes_.size(), kStart);
+  ASSERT_LT(script.calls, kCallLimit) << "the loop did not end";
+  EXPECT_EQ(error, loop_case().write_at_error);
+  EXPECT_EQ(script.taken, landed());
   // Each call continues where the bytes taken before it end.
-  std::size_t taken_before = 0;
-  for (std::size_t i = 0; i < script.offsets.size(); ++i) {
-    EXPECT_EQ(script.offsets[i], kStart + static_cast<off_t>(taken_before)) << "call " << i + 1;
-    const Answer a = i < script.answers.size() ? script.answers[i] : Answer{kAll, 0};
-    if (a.error == 0)
-      taken_before += a.take == kAll ? kSize - taken_before : static_cast<std::size_t>(a.take);
-  }
+  for (const auto& [offset, taken_before] : script.positions)
+    ASSERT_EQ(offset, kStart + static_cast<off_t>(taken_before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, WriteLoop, testing::ValuesIn(kLoopCases));
+INSTANTIATE_TEST_SUITE_P(Answers, WriteLoop,
+                         testing::Combine(testing::ValuesIn(kLoopCases), testing::ValuesIn(kSizes)),
+                         [](const testing::TestParamInfo<WriteLoop::ParamType>& info) {
+                           return "case" + std::to_string(info.index / std::size(kSizes)) +
+                                  "_size" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
