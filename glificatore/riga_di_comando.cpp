@@ -72,7 +72,7 @@ bool da_decodificare(const support::CommandLine& riga, std::string_view nome) {
 }  // namespace
 
 void avvia(int argc, char** argv) {
-  const support::CommandLine riga = support::take_command_line(argc, argv, kTesto, kOpzioni);
+  const support::CommandLine riga = support::start_program(argc, argv, kTesto, kOpzioni);
   if (riga.given) esegui(riga);
   programma();
 }

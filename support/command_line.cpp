@@ -1,11 +1,8 @@
-// Sorting out the command line, the texts of --help, --version and a wrong
-// option, and the entry that answers them before any dialogue.
+// Sorting out the command line, and the texts of --help, --version and a
+// wrong option.
 #include "support/command_line.h"
 
 #include <algorithm>
-
-#include "support/os/os.h"
-#include "support/run.h"
 
 #ifndef QF_PACKAGE
 #error "QF_PACKAGE must name the package the programs come in"
@@ -17,9 +14,10 @@
 namespace support {
 namespace {
 
-const OptionRule* find_option(std::span<const OptionRule> options, char letter) {
-  const auto it = std::find_if(options.begin(), options.end(),
-                               [letter](const OptionRule& o) { return o.letter == letter; });
+// The first rule that `matches`, or none.
+template <class Matches>
+const OptionRule* find_option(std::span<const OptionRule> options, Matches matches) {
+  const auto it = std::find_if(options.begin(), options.end(), matches);
   return it == options.end() ? nullptr : &*it;
 }
 
@@ -27,13 +25,6 @@ CommandLine wrong(CommandLine line, std::string error) {
   line.request = CommandLine::Request::wrong;
   line.error = std::move(error);
   return line;
-}
-
-// Writes `text` to standard output and ends the run: 0 when it is written
-// whole, 2 when the system refuses it (a script must not take a lost answer
-// for one).
-[[noreturn]] void answer(const std::string& text) {
-  end_run(os::write_all(os::kStdout, text.data(), text.size()) == 0 ? 0 : 2);
 }
 
 }  // namespace
@@ -61,12 +52,25 @@ CommandLine parse_command_line(std::span<const std::string> arguments,
       line.request = CommandLine::Request::version;
       return line;
     } else if (word[1] == '-') {
-      return wrong(std::move(line), "opzione sconosciuta: " + word);
+      const std::string_view name = std::string_view(word).substr(2);
+      const OptionRule* rule = find_option(options, [name](const OptionRule& o) {
+        return !o.long_name.empty() && o.long_name == name;
+      });
+      if (!rule) return wrong(std::move(line), "opzione sconosciuta: " + word);
+      if (!rule->takes_value) {
+        line.options.emplace_back(rule->letter, std::string());
+      } else if (i + 1 < arguments.size()) {
+        line.options.emplace_back(rule->letter, arguments[++i]);
+      } else {
+        return wrong(std::move(line), "l'opzione " + word + " vuole un valore");
+      }
     } else {
       // One or more letters; a letter that takes a value takes the rest of
       // the word, or else the next argument.
       for (std::size_t at = 1; at < word.size(); ++at) {
-        const OptionRule* rule = find_option(options, word[at]);
+        const char letter = word[at];
+        const OptionRule* rule =
+            find_option(options, [letter](const OptionRule& o) { return o.letter == letter; });
         if (!rule) return wrong(std::move(line), "opzione sconosciuta: -" + word.substr(at, 1));
         if (!rule->takes_value) {
           line.options.emplace_back(word[at], std::string());
@@ -118,40 +122,6 @@ std::string usage_error_text(const ProgramText& text, std::string_view error) {
   out += text.name;
   out += " --help\n";
   return out;
-}
-
-void usage_error(const ProgramText& text, std::string_view error) {
-  const std::string bytes = usage_error_text(text, error);
-  (void)os::write_all(os::kStderr, bytes.data(), bytes.size());
-  // A file dropped on a program that takes none opens a window of its own,
-  // which would close before the usage could be read.
-  hold_own_window_after_error();
-  end_run(2);
-}
-
-CommandLine take_command_line(int argc, char** argv, const ProgramText& text,
-                              std::span<const OptionRule> options) {
-  os::prepare_process();
-  const std::vector<std::string> arguments = os::arguments(argc, argv);
-  CommandLine line = parse_command_line(arguments, options);
-  switch (line.request) {
-    case CommandLine::Request::help:
-      answer(help_text(text));
-    case CommandLine::Request::version:
-      answer(version_text(text.name));
-    case CommandLine::Request::wrong:
-      usage_error(text, line.error);
-    case CommandLine::Request::run:
-      break;
-  }
-  return line;
-}
-
-int run_program(int argc, char** argv, const ProgramText& text, void (*main_program)()) {
-  const CommandLine line = take_command_line(argc, argv, text);
-  if (!line.operands.empty()) usage_error(text, "argomento inatteso: " + line.operands.front());
-  main_program();
-  end_run();
 }
 
 }  // namespace support

@@ -1,7 +1,7 @@
-// The command line: the arguments a program is started with, the two options
-// every program answers (--help, --version), and the short usage after a
-// wrong one. A program started with no argument at all talks as it always
-// has.
+// The command line: the arguments a program is started with sorted out, and
+// the texts of the two options every program answers (--help, --version) and
+// of the short usage after a wrong one. Pure: the start that reads the
+// arguments and answers them is the run layer's (run.h).
 #pragma once
 
 #include <span>
@@ -13,10 +13,12 @@
 namespace support {
 
 // An option of one letter that a program takes (-c), and whether a value
-// follows it (-e EXT, or -eEXT in one argument).
+// follows it (-e EXT, or -eEXT in one argument). An option may have a long
+// name too (--pagina), given without the dashes; it is taken as its letter.
 struct OptionRule {
   char letter;
   bool takes_value;
+  std::string_view long_name = {};
 };
 
 // The arguments sorted out.
@@ -34,8 +36,9 @@ struct CommandLine {
 };
 
 // Sorts out `arguments` (the program's own name left out). Options may stand
-// anywhere before "--" and letters may be grouped (-cd); every argument after
-// "--", and "-" alone, is an operand. The first --help, --version or wrong
+// anywhere before "--" and letters may be grouped (-cd); a long name stands
+// alone, its value in the next argument; every argument after "--", and "-"
+// alone, is an operand. The first --help, --version or wrong
 // option, in order, decides the request.
 [[nodiscard]] CommandLine parse_command_line(std::span<const std::string> arguments,
                                              std::span<const OptionRule> options);
@@ -61,22 +64,5 @@ inline constexpr std::string_view kExitStatusOfADialogue =
 [[nodiscard]] std::string help_text(const ProgramText& text);
 [[nodiscard]] std::string version_text(std::string_view name);
 [[nodiscard]] std::string usage_error_text(const ProgramText& text, std::string_view error);
-
-// Prepares the library, as run_program does, and reads the command line.
-// --help and --version are answered on standard output and end the run with
-// status 0 (2 if the output is refused); a wrong option ends it with the
-// short usage on standard error and status 2. Otherwise the arguments come
-// back sorted out, `given` false when there were none.
-[[nodiscard]] CommandLine take_command_line(int argc, char** argv, const ProgramText& text,
-                                            std::span<const OptionRule> options = {});
-
-// A wrong command line found by the program itself: `error` and the short
-// usage on standard error, status 2.
-[[noreturn]] void usage_error(const ProgramText& text, std::string_view error);
-
-// The process entry of a program that takes no argument but --help and
-// --version: any other is refused; with none (or "--" alone) the main
-// program runs as run_program runs it.
-int run_program(int argc, char** argv, const ProgramText& text, void (*main_program)());
 
 }  // namespace support

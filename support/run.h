@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "support/command_line.h"
 
 namespace support {
 
@@ -61,9 +64,25 @@ void hold_own_window(std::string_view question);
 // The same after an error, with " Errore. Un invio per chiudere...".
 void hold_own_window_after_error();
 
-// Prepares the library and runs the program's main program; should it return,
-// the run ends as the end statement ends it.
-int run_program(void (*main_program)());
+// The start of every program, the one place that prepares the process (a
+// closed pipe, the console's code page, the fault seam of test builds). It
+// then sorts out the arguments by `options`: --help and --version are
+// answered on standard output and end the run with status 0 (2 if the
+// output is refused); a wrong option ends it with the short usage on
+// standard error and status 2. Otherwise the arguments come back sorted out,
+// `given` false when there were none.
+[[nodiscard]] CommandLine start_program(int argc, char** argv, const ProgramText& text,
+                                        std::span<const OptionRule> options = {});
+
+// A wrong command line found by the program itself: `error` and the short
+// usage on standard error, status 2.
+[[noreturn]] void usage_error(const ProgramText& text, std::string_view error);
+
+// The whole run of a program that takes no argument but --help and
+// --version: started as every program is, any other argument refused; with
+// none (or "--" alone) the main program runs, and should it return, the run
+// ends as the end statement ends it.
+int run_program(int argc, char** argv, const ProgramText& text, void (*main_program)());
 
 // Memory for a program's array of `count` elements of `element_size` bytes.
 // A byte size that does not fit in 32 bits, or memory that cannot be had,

@@ -1,4 +1,4 @@
-// Program entry and the registry of run-end actions.
+// The registry of run-end actions, and checked allocation.
 #include <vector>
 
 #include "support/os/os.h"
@@ -26,12 +26,6 @@ void run_end_actions() {
   auto pending = std::move(actions());
   actions().clear();
   for (auto* action : pending) action();
-}
-
-int run_program(void (*main_program)()) {
-  os::prepare_process();
-  main_program();
-  end_run();
 }
 
 void* allocate_array(Loc at, std::uint64_t count, std::uint32_t element_size) {

@@ -95,6 +95,54 @@ TEST(CommandLine, SortsOutOptionsAndOperands) {
   }
 }
 
+TEST(CommandLine, ALongNameIsTakenAsItsLetter) {
+  constexpr support::OptionRule rules[] = {{'p', false, "pagina"}, {'e', true, "estensione"}};
+  const Case cases[] = {
+      {"a long name", {"--pagina", "5"}, Request::run, {{'p', ""}}, {"5"}, ""},
+      {"the letter of a long name", {"-p", "5"}, Request::run, {{'p', ""}}, {"5"}, ""},
+      {"a long name after its operand", {"5", "--pagina"}, Request::run, {{'p', ""}}, {"5"}, ""},
+      {"a long name's value in the next word",
+       {"--estensione", "-x", "a"},
+       Request::run,
+       {{'e', "-x"}},
+       {"a"},
+       ""},
+      {"a long name's value missing at the end",
+       {"--estensione"},
+       Request::wrong,
+       {},
+       {},
+       "l'opzione --estensione vuole un valore"},
+      {"a long name with a value in the same word is not that name",
+       {"--pagina=1"},
+       Request::wrong,
+       {},
+       {},
+       "opzione sconosciuta: --pagina=1"},
+      {"a part of a long name", {"--pag"}, Request::wrong, {}, {}, "opzione sconosciuta: --pag"},
+      {"a long name is not a group of letters",
+       {"-pagina"},
+       Request::wrong,
+       {{'p', ""}},
+       {},
+       "opzione sconosciuta: -a"},
+      {"after -- a long name is an operand",
+       {"--", "--pagina"},
+       Request::run,
+       {},
+       {"--pagina"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CommandLine line = support::parse_command_line(c.arguments, rules);
+    EXPECT_EQ(line.request, c.request);
+    EXPECT_EQ(line.options, c.options);
+    EXPECT_EQ(line.operands, c.operands);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
 TEST(CommandLine, AProgramWithoutOptionsRefusesEveryLetter) {
   const Words arguments = {"-c"};
   const CommandLine line = support::parse_command_line(arguments, {});
