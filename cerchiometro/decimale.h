@@ -91,8 +91,14 @@ std::int32_t serie_riferimento(const Vettori& v, const Avanzamento& avanza);
 // leaves `pi` and `vp` exactly as serie_riferimento does. Every kernel works
 // inside the six vectors: the series takes no memory of its own.
 void fa_pi();
+// The same with the progress lines handed to `avanza` instead: a run that
+// must show nothing but the digits passes one that writes nothing.
+void fa_pi(const Avanzamento& avanza);
 
 // ---- Printing --------------------------------------------------------------
+
+// The digits `stampa` prints, in one text without its line breaks.
+[[nodiscard]] std::string digits_as_printed(std::span<const std::int32_t> v);
 
 // Five characters per element, each element as exactly five digits.
 [[nodiscard]] std::string stri(std::span<const std::int32_t> v);

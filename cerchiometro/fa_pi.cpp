@@ -47,9 +47,10 @@ std::int32_t serie_riferimento(const Vettori& v, const Avanzamento& avanza) {
 
 void fa_pi() {
   // The progress line: the term number and the number of elements.
-  const Avanzamento riga = [](std::int32_t j, std::int32_t s) {
-    support::write_list(at(27), j, s);
-  };
+  fa_pi([](std::int32_t j, std::int32_t s) { support::write_list(at(27), j, s); });
+}
+
+void fa_pi(const Avanzamento& riga) {
   // Every kernel works inside the six vectors and allocates nothing. The
   // CPU's fastest kernel runs, unless QF_PI_KERNEL (QF_ marks the project's
   // own settings for builds and benchmarks) names another one it can run.

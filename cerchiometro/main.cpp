@@ -1,13 +1,15 @@
 // cerchiometro: asks for a count, computes pi to 250 * (|count| div 50) + 350
 // digits and prints them, on the console up to 2000 and above that into the
 // page "pi-cifre.htm", with the computing time in tenths of a millisecond.
+// Started with a count, it gives the same digits without asking
+// (command_line.h).
 #include <cstdint>
 #include <string>
 
+#include "cerchiometro/command_line.h"
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/ottetti.h"
-#include "support/command_line.h"
-#include "support/files.h"
+#include "cerchiometro/page.h"
 #include "support/line_in.h"
 #include "support/line_out.h"
 #include "support/run.h"
@@ -15,7 +17,6 @@
 namespace {
 
 constexpr support::SourceUnit at{"cerchiometro"};
-constexpr support::Unit kPagina{12};
 
 void main_program() {
   support::write_list(at(194), "Calcolo delle cifre decimali di PI");
@@ -38,10 +39,7 @@ void main_program() {
   support::write_list(at(203));
 
   if (count > 2000) {
-    support::open(at(205), kPagina, "pi-cifre.htm",
-                  {.status = support::OpenStatus::replace, .action = support::Action::write});
-    support::write_text(at(206), kPagina, "<html><head><title>pi");
-    support::write_text(at(207), kPagina, "</title></head><body>");
+    cerchiometro::start_page();  // 205 to 207
     support::write_list(at(208), "Scrivera' sul file pi-cifre.htm");
     support::write_list(at(209), "Attendere...");
     const std::int32_t t1 = support::clock_count();
@@ -52,9 +50,7 @@ void main_program() {
     const auto diff =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(t2) - static_cast<std::uint32_t>(t1));
     support::write_list(at(214), "t2=", t2, "  Diff.", diff);
-    decimale::stampa(decimale::pi.span(), "<h2>&pi;</h2><pre>", kPagina);
-    support::write_text(at(216), kPagina, "</pre></body></html>");
-    support::close(at(217), kPagina);
+    cerchiometro::end_page();  // the digits, 216 and 217
     support::write_list(at(218), "Un invio per finire...");
     support::read_empty(at(219));
   } else {
@@ -67,14 +63,30 @@ void main_program() {
 
 constexpr support::ProgramText kTesto{
     "cerchiometro",
-    "Uso: cerchiometro [--help | --version]\n",
-    "Calcola le cifre decimali di pi greco e chiede quante: fino a 2000 le mostra\n"
-    "sulla console, oltre le scrive nel file pi-cifre.htm con il tempo di calcolo.\n"
-    "Non accetta altri argomenti: senza, dialoga.\n",
-    "",
-    support::kExitStatusOfADialogue,
+    "Uso: cerchiometro [--pagina] NUMERO\n"
+    "     cerchiometro               (senza argomenti: il dialogo)\n",
+    "Calcola le cifre decimali di pi greco: 250 * (NUMERO div 50) + 350 cifre,\n"
+    "come il dialogo per la stessa risposta. Con un NUMERO da 1 a 2147483647 le\n"
+    "scrive su standard output in una sola riga, \"3.\" e le cifre dopo la\n"
+    "virgola, senza domande, senza righe di avanzamento e senza attendere.\n"
+    "Senza argomenti dialoga: chiede il numero, mostra le cifre sulla console\n"
+    "fino a 2000 e oltre le scrive nel file pi-cifre.htm con il tempo di calcolo.\n",
+    "  -p, --pagina\n"
+    "             scrive le cifre nella pagina pi-cifre.htm, come fa il dialogo\n"
+    "             oltre 2000, invece che su standard output\n",
+    "Stato d'uscita: 0 alla fine normale; 1 se manca la memoria; 2 per un\n"
+    "argomento sbagliato (un NUMERO che non è un intero da 1 a 2147483647) o un\n"
+    "errore fatale (per esempio una risposta che non è un numero, la fine\n"
+    "dell'input, uno standard output o una pagina che non si riesce a scrivere).\n",
 };
 
 }  // namespace
 
-int main(int argc, char** argv) { return support::run_program(argc, argv, kTesto, &main_program); }
+int main(int argc, char** argv) {
+  const support::CommandLine line =
+      support::start_program(argc, argv, kTesto, cerchiometro::kOptions);
+  // "--" alone names nothing: the dialogue, as without arguments.
+  if (!line.operands.empty() || !line.options.empty()) cerchiometro::run_command_line(line, kTesto);
+  main_program();
+  support::end_run();
+}

@@ -16,6 +16,10 @@ constexpr std::size_t kElementiPerRiga = 10;
 
 }  // namespace
 
+std::string digits_as_printed(std::span<const std::int32_t> v) {
+  return stri(v.first(v.size() - v.size() % kElementiPerRiga));
+}
+
 void stampa(std::span<const std::int32_t> v, std::optional<std::string_view> intestazione,
             support::Unit unita) {
   if (intestazione) support::write_list(at(73), unita, *intestazione);

@@ -1,5 +1,5 @@
 // --help and --version of every program, and what the programs that take no
-// file do with any other argument: end to end, with an empty standard input,
+// argument do with any other: end to end, with an empty standard input,
 // so that a run that opened its dialogue would end at once with status 2.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -85,7 +85,8 @@ TEST(Opzioni, OtherArgumentsAreRefusedWithTheUsage) {
       {{"--aiuto"}, "opzione sconosciuta: --aiuto"},
       {{"--", "--help"}, "argomento inatteso: --help"},
   };
-  for (const std::string programma : {"cerchiometro", "ripassatore", "saluton"}) {
+  // cerchiometro takes a count: its wrong arguments are tested with it.
+  for (const std::string programma : {"ripassatore", "saluton"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(programma + " " + c.errore);
       const e2e::Outcome r = con_argomenti(programma, c.argomenti);
