@@ -11,6 +11,18 @@ void write_stderr(const std::string& bytes) {
   (void)os::write_all(os::kStderr, bytes.data(), bytes.size());
 }
 
+// The runtime-error form, after its location lines `head`. The location may
+// name a file whose entry the run-end actions free, so every line is
+// composed before those actions run.
+[[noreturn]] void fatal_runtime_error(const std::string& head, std::string_view error_text) {
+  const std::string tail = runtime_error_line(error_text);
+  write_stderr(head);
+  run_end_actions();
+  write_stderr(tail);
+  hold_own_window_after_error();
+  os::exit(2);
+}
+
 }  // namespace
 
 void hold_own_window(std::string_view question) {
@@ -63,25 +75,11 @@ void end_run(int status) {
 }
 
 void fatal(Loc at, UnitInfo unit, std::string_view error_text) {
-  // The location may name a file whose entry the run-end actions free, so the
-  // text of every line is composed before those actions run.
-  const std::string head = location_lines(at, unit, {});
-  const std::string tail = runtime_error_line(error_text);
-  write_stderr(head);
-  run_end_actions();
-  write_stderr(tail);
-  hold_own_window_after_error();
-  os::exit(2);
+  fatal_runtime_error(location_lines(at, unit, {}), error_text);
 }
 
 void fatal_open(Loc at, std::string_view file_name, std::string_view error_text) {
-  const std::string head = location_lines(at, {}, file_name);
-  const std::string tail = runtime_error_line(error_text);
-  write_stderr(head);
-  run_end_actions();
-  write_stderr(tail);
-  hold_own_window_after_error();
-  os::exit(2);
+  fatal_runtime_error(location_lines(at, {}, file_name), error_text);
 }
 
 void fatal_alloc(Loc at, int os_error) {
