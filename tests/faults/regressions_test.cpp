@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,34 +33,44 @@ sweep::Run encoding(const std::string& source) {
   return run;
 }
 
-// A source read that the system refuses halfway used to end the encoding as
-// if the file had ended there: "Ha letto" with the bytes so far and
-// "Chiusura riuscita", the target silently short.
-TEST(ReadRefusedMidFile, TheEncoderNamesTheSourceAndTheReason) {
+// A read of the job's input that the system refuses halfway used to end the
+// job as if the file had ended there: "Ha letto" with the bytes so far and
+// "Chiusura riuscita", the output silently short. Each case's second read
+// (after the console's) is refused.
+TEST(ReadRefusedMidFile, TheJobNamesItsInputAndTheReason) {
   const std::string source = bytes_of(40000);
-  const sweep::Result r = sweep::run_with(encoding(source), "read_at:2:5");
-  EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_NE(r.outcome.out.find(" Ha letto  16384  caratteri.\r\n"
-                               " Errore di lettura dal file dati.bin: " +
-                               reason(EIO) + "\r\n Chiusura riuscita di dati.bin.txt\r\n"),
-            std::string::npos)
-      << r.outcome.out;
-  // What was read is still valid glyph text.
-  EXPECT_EQ(r.outcome.files.at("dati.bin.txt"), dialogo::glifi(source.substr(0, 16384)));
-}
-
-TEST(ReadRefusedMidFile, TheDecoderNamesTheInputAndTheReason) {
-  const std::string original = bytes_of(20000);
-  sweep::Run run{"decodifica", "glificatore_faults", {}, {}, ""};
-  run.setup.stdin_bytes = "5\n0\npagina.htm\n\n";
-  run.setup.files = {{"pagina.htm", dialogo::glifi(original)}};
-  const sweep::Result r = sweep::run_with(run, "read_at:2:5");
-  EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_NE(r.outcome.out.find(" Ha letto  16384  caratteri.\r\n"
-                               " Errore di lettura dal file pagina.htm: " +
-                               reason(EIO) + "\r\n Chiusura riuscita file con estensione .x2345"),
-            std::string::npos)
-      << r.outcome.out;
+  sweep::Run decoding{"decodifica", "glificatore_faults", {}, {}, ""};
+  decoding.setup.stdin_bytes = "5\n0\npagina.htm\n\n";
+  decoding.setup.files = {{"pagina.htm", dialogo::glifi(bytes_of(20000))}};
+  const struct {
+    const char* why;
+    sweep::Run run;
+    std::string input;
+    std::string closing;  // the line after the error line
+    std::map<std::string, std::string> files;
+  } cases[] = {
+      // What was read is still valid glyph text.
+      {"the encoder's source",
+       encoding(source),
+       "dati.bin",
+       " Chiusura riuscita di dati.bin.txt\r\n",
+       {{"dati.bin.txt", dialogo::glifi(source.substr(0, 16384))}}},
+      {"the decoder's input",
+       decoding,
+       "pagina.htm",
+       " Chiusura riuscita file con estensione .x2345",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const sweep::Result r = sweep::run_with(c.run, "read_at:2:5");
+    EXPECT_EQ(r.outcome.status, 0);
+    EXPECT_NE(r.outcome.out.find(" Ha letto  16384  caratteri.\r\n Errore di lettura dal file " +
+                                 c.input + ": " + reason(EIO) + "\r\n" + c.closing),
+              std::string::npos)
+        << r.outcome.out;
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(r.outcome.files.at(name), bytes) << name;
+  }
 }
 
 // The encoder's three closing records were written without looking at their
