@@ -16,7 +16,12 @@
 namespace support {
 
 // The size of each unit's buffer between the program and the system.
-inline constexpr std::size_t kFileBuffer = 16384;
+inline constexpr std::size_t kFileBuffer = kHandOverSize;
+
+// A text file's channel reads through its TextFileSource: one read of the
+// file for each read of the channel when their buffers are one size.
+static_assert(TextFileSource::kUtf16Buffer == kFileBuffer,
+              "a text file's UTF-16 buffer holds what its channel asks at a time");
 
 enum class OpenStatus { old, replace, new_file, unknown };
 enum class Action { read, write };

@@ -11,6 +11,11 @@
 
 namespace support {
 
+// The bytes the library hands over between a program and the system at a
+// time, for files and the console alike: 16 KB. Every buffer of its reads
+// and writes is this size or sized from it.
+inline constexpr std::size_t kHandOverSize = 16384;
+
 // Where a channel's bytes come from.
 class ByteSource {
  public:

@@ -8,10 +8,6 @@
 namespace support {
 namespace {
 
-// Console input comes in chunks of this size; a longer line passes through
-// without being kept.
-constexpr std::size_t kConsoleChunk = 16384;
-
 void fail_if(Loc at, const ReadOutcome& outcome) {
   if (outcome.code == 0) return;
   fatal(at, kConsoleIn, outcome.refused ? os::message(outcome.code) : outcome.error_text);

@@ -16,6 +16,10 @@
 
 namespace support {
 
+// Console input comes in chunks of this size; a longer line passes through
+// without being kept.
+inline constexpr std::size_t kConsoleChunk = kHandOverSize;
+
 // The accepted variable types; any other type does not compile.
 inline Target to_target(std::int32_t& variable) { return Target::integer(variable); }
 template <std::size_t N>

@@ -17,6 +17,9 @@ namespace support {
 
 class TextFileSource final : public ByteSource {
  public:
+  // The UTF-16 bytes read from the file at a time.
+  static constexpr std::size_t kUtf16Buffer = kHandOverSize;
+
   explicit TextFileSource(ByteSource& file) : file_(file) {}
   // The first call needs room for the three bytes of the longest mark.
   // Broken UTF-16 (a lone surrogate, an odd last byte) is refused with the
@@ -37,7 +40,7 @@ class TextFileSource final : public ByteSource {
   // UTF-16 bytes read from the file and not converted yet: as many as the
   // channel above asks at a time, so that a file saved as UTF-16 is read in
   // as few calls as any other.
-  std::array<char, 16384> raw_{};
+  std::array<char, kUtf16Buffer> raw_{};
   std::size_t raw_begin_ = 0;
   std::size_t raw_end_ = 0;
   // The UTF-8 bytes of one character that did not fit the caller's room.

@@ -1,5 +1,5 @@
 // The codec's buffers at their edges: the encoder reads its source and the
-// decoder its glyph text a file buffer (16 KB of one-byte records) at a
+// decoder its glyph text a file buffer (kFileBuffer one-byte records) at a
 // time, and both hand their output over in blocks of the same size. Sources
 // and texts whose sizes, digit pairs and separators sit one byte before, at
 // and after each edge are converted on the in-memory platform, with every

@@ -84,6 +84,9 @@ struct RecordReadCase {
 // Test names and failure messages show the case by its reason.
 void PrintTo(const RecordReadCase& c, std::ostream* os) { *os << c.why; }
 
+// A record one byte wider than the file buffer, for the tables below.
+constexpr auto kWide = static_cast<std::int32_t>(support::kFileBuffer + 1);
+
 const RecordReadCase kReadCases[] = {
     {"SecondRecordOfTwo", "abcd", 2, 2, 2, 0, "cd"},
     {"PartialLastRecordIsOutside", "abcde", 2, 3, 2, 213, "??"},
@@ -92,8 +95,8 @@ const RecordReadCase kReadCases[] = {
     {"NegativeRecord", "abcd", 1, -3, 1, 201, "??"},
     {"VariableWiderThanRecord", "abcd", 1, 1, 2, 215, "??"},
     {"FarBeyondTheEnd", "abcd", 1, 2000000000, 1, 213, "??"},
-    {"RecordWiderThanTheBuffer", std::string(40000, 'w') + "xy", 20001, 2, 2, 0, "ww"},
-    {"WideRecordOutside", std::string(40000, 'w'), 20001, 2, 2, 213, "??"},
+    {"RecordWiderThanTheBuffer", std::string(2 * kWide - 2, 'w') + "xy", kWide, 2, 2, 0, "ww"},
+    {"WideRecordOutside", std::string(2 * kWide - 2, 'w'), kWide, 2, 2, 213, "??"},
 };
 
 class RecordRead : public testing_support::InFolder,
@@ -170,16 +173,16 @@ const RecordWriteCase kWriteCases[] = {
      "-",
      OpenStatus::replace,
      1,
-     {{1, "a"}, {20000, "z"}, {2, "b"}, {20001, "y"}},
+     {{1, "a"}, {kWide, "z"}, {2, "b"}, {kWide + 1, "y"}},
      {0, 0, 0, 0},
-     "ab" + std::string(19997, '\0') + "zy"},
+     "ab" + std::string(kWide - 3, '\0') + "zy"},
     {"RecordWiderThanTheBuffer",
      "-",
      OpenStatus::replace,
-     20000,
+     kWide,
      {{2, "q"}, {1, "p"}},
      {0, 0},
-     "p" + std::string(19999, ' ') + "q" + std::string(19999, ' ')},
+     "p" + std::string(kWide - 1, ' ') + "q" + std::string(kWide - 1, ' ')},
 };
 
 class RecordWrite : public testing_support::InFolder,

@@ -18,7 +18,7 @@ using support::ReadOutcome;
 using support::Target;
 using testing_support::StringSource;
 
-const std::size_t kChunks[] = {1, 2, 3, 7, 16384};
+const std::size_t kChunks[] = {1, 2, 3, 7, support::kHandOverSize};
 
 // The variables of one list read: 'i' an integer (starting at 11, 22, 33,
 // ...), 's' a text of 8 bytes and 'u' a text of 4 bytes (both starting as

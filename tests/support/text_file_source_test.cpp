@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "string_source.h"
@@ -57,7 +58,8 @@ TEST(TextFileSource, DropsOnlyAMarkThatOpensTheFile) {
        "1"},
   };
   for (const auto& c : cases) {
-    for (const std::size_t chunk : {1, 2, 3, 4, 16384}) {
+    for (const std::size_t chunk :
+         std::to_array<std::size_t>({1, 2, 3, 4, support::kHandOverSize})) {
       SCOPED_TRACE(std::string(c.why) + ", chunks of " + std::to_string(chunk));
       StringSource file(c.file, chunk);
       TextFileSource text(file);
@@ -137,7 +139,8 @@ TEST(TextFileSource, ReadsUtf16AsUtf8) {
       {"a high surrogate at the end", little_endian(u"12") + "\x3D\xD8", "12" + refused},
   };
   for (const auto& c : cases) {
-    for (const std::size_t chunk : {1, 2, 3, 5, 16384}) {
+    for (const std::size_t chunk :
+         std::to_array<std::size_t>({1, 2, 3, 5, support::kHandOverSize})) {
       for (const std::size_t room : {1, 2, 3, 8}) {
         SCOPED_TRACE(std::string(c.why) + ", chunks of " + std::to_string(chunk) + ", room " +
                      std::to_string(room));
