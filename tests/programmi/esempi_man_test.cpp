@@ -176,6 +176,7 @@ const std::string kSalutiGlifi = "<!--\r\n\xC6\xC3\xC6\xC9\xC6\xC1\xC6\xCF\xC0\x
 std::map<std::string, Preparazione> preparazioni() {
   return {
       {"cerchiometro-10", {{"cerchiometro"}, {}, {}, {}}},
+      {"cerchiometro-riga-di-comando", {{}, {}, {}, {}}},
       {"ripassatore-7", {{"ripassatore", "saluton"}, {}, {}, {}}},
       {"glificatore-codifica",
        {{"glificatore"}, {{"saluti.txt", kSaluti}}, {{"saluti.txt.txt", kSalutiGlifi}}, {}}},
