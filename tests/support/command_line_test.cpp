@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,16 @@ struct Case {
   Words operands;
   std::string error;
 };
+
+void expect_sorted_out(const Case& c, std::span<const support::OptionRule> rules) {
+  SCOPED_TRACE(c.why);
+  const CommandLine line = support::parse_command_line(c.arguments, rules);
+  EXPECT_EQ(line.request, c.request);
+  EXPECT_EQ(line.given, !c.arguments.empty());
+  EXPECT_EQ(line.options, c.options);
+  EXPECT_EQ(line.operands, c.operands);
+  EXPECT_EQ(line.error, c.error);
+}
 
 TEST(CommandLine, SortsOutOptionsAndOperands) {
   const Case cases[] = {
@@ -84,15 +95,7 @@ TEST(CommandLine, SortsOutOptionsAndOperands) {
        {"a"},
        "l'opzione -e vuole un valore"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    const CommandLine line = support::parse_command_line(c.arguments, kRules);
-    EXPECT_EQ(line.request, c.request);
-    EXPECT_EQ(line.given, !c.arguments.empty());
-    EXPECT_EQ(line.options, c.options);
-    EXPECT_EQ(line.operands, c.operands);
-    EXPECT_EQ(line.error, c.error);
-  }
+  for (const Case& c : cases) expect_sorted_out(c, kRules);
 }
 
 TEST(CommandLine, ALongNameIsTakenAsItsLetter) {
@@ -133,14 +136,7 @@ TEST(CommandLine, ALongNameIsTakenAsItsLetter) {
        {"--pagina"},
        ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    const CommandLine line = support::parse_command_line(c.arguments, rules);
-    EXPECT_EQ(line.request, c.request);
-    EXPECT_EQ(line.options, c.options);
-    EXPECT_EQ(line.operands, c.operands);
-    EXPECT_EQ(line.error, c.error);
-  }
+  for (const Case& c : cases) expect_sorted_out(c, rules);
 }
 
 TEST(CommandLine, AProgramWithoutOptionsRefusesEveryLetter) {
