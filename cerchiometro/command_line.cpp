@@ -1,7 +1,10 @@
 #include "cerchiometro/command_line.h"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/page.h"
@@ -13,8 +16,7 @@ namespace {
 
 constexpr support::SourceUnit at{"cerchiometro"};
 
-}  // namespace
-
+// A count as the command line takes it, or nothing for any other text.
 std::optional<std::int32_t> parse_count(std::string_view text) {
   // from_chars alone would take a leading minus sign and stop at junk.
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
@@ -25,12 +27,15 @@ std::optional<std::int32_t> parse_count(std::string_view text) {
   return count;
 }
 
+// "3.", the fraction digits and LF.
 std::string digits_line(std::string_view digits) {
   std::string out;
   out.reserve(digits.size() + 2);
   out.append(digits.substr(0, 1)).append(".").append(digits.substr(1)).append("\n");
   return out;
 }
+
+}  // namespace
 
 void run_command_line(const support::CommandLine& line, const support::ProgramText& text) {
   if (line.operands.empty()) support::usage_error(text, "manca il numero di cifre");

@@ -3,11 +3,6 @@
 // nothing.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "support/command_line.h"
 
 namespace cerchiometro {
@@ -15,19 +10,13 @@ namespace cerchiometro {
 // The one option: the page instead of standard output.
 inline constexpr support::OptionRule kOptions[] = {{'p', false, "pagina"}};
 
-// A count as the command line takes it: decimal digits alone, from 1 to the
-// largest count the dialogue reads (2147483647); nothing for any other text.
-[[nodiscard]] std::optional<std::int32_t> parse_count(std::string_view text);
-
-// The digits as one line, as Debian's `pi` prints them: the units digit, a
-// full stop, the fraction digits, then LF.
-[[nodiscard]] std::string digits_line(std::string_view digits);
-
 // Computes pi for the count `line` names as the dialogue does for it, and
-// ends the run: the digits on standard output, or with -p (--pagina) the
-// page the dialogue writes above 2000, standard output left empty. No
-// progress lines and no question. A count that is missing or wrong, or an
-// argument too many, is a usage error.
+// ends the run: the digits on standard output as one line, as Debian's `pi`
+// prints them (the units digit, a full stop, the fraction digits, LF), or
+// with -p (--pagina) the page the dialogue writes above 2000, standard
+// output left empty. No progress lines and no question. A count that is
+// missing or not decimal digits alone from 1 to 2147483647 (the largest the
+// dialogue reads), or an argument too many, is a usage error.
 [[noreturn]] void run_command_line(const support::CommandLine& line,
                                    const support::ProgramText& text);
 
