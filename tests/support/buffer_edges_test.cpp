@@ -203,8 +203,8 @@ TEST(BufferEdges, ListReadAcrossTheChannelsEdge) {
     } cases[] = {
         {"an integer across the edge", std::string(n - 2, ' ') + "1234 'testo'\n5\n", SIZE_MAX, 0,
          "1234|testo   "},
-        {"a quoted text across the edge", "7" + std::string(n - 5, ' ') + "'abcdefgh'\n5\n",
-         SIZE_MAX, 0, "7|abcdefgh"},
+        {"a quoted text across the edge",
+         std::string("7").append(n - 5, ' ').append("'abcdefgh'\n5\n"), SIZE_MAX, 0, "7|abcdefgh"},
         {"a value ending at the edge", std::string(n - 4, ' ') + "1234,'t'\n5\n", SIZE_MAX, 0,
          "1234|t       "},
         {"a dropped tail across the edge", "8 'a' " + std::string(n, 'z') + "\n5\n", SIZE_MAX, 0,
