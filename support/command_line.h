@@ -38,8 +38,8 @@ struct CommandLine {
 // Sorts out `arguments` (the program's own name left out). Options may stand
 // anywhere before "--" and letters may be grouped (-cd); a long name stands
 // alone, its value in the next argument; every argument after "--", and "-"
-// alone, is an operand. The first --help, --version or wrong
-// option, in order, decides the request.
+// alone, is an operand. The first --help, --version or wrong option, in
+// order, decides the request.
 [[nodiscard]] CommandLine parse_command_line(std::span<const std::string> arguments,
                                              std::span<const OptionRule> options);
 
