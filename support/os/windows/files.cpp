@@ -65,6 +65,15 @@ int file_id(HANDLE file, FileId& id) {
   return 0;
 }
 
+// A name in the device namespace ("\\.\pipe\x", "\\.\COM1") leads to no
+// file on a disk. Such a name is never opened to be asked about: opening the
+// name of a pipe connects to the pipe.
+bool in_device_namespace(const std::string& name) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  return name.size() >= 4 && separator(name[0]) && separator(name[1]) && name[2] == '.' &&
+         separator(name[3]);
+}
+
 }  // namespace
 
 int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
@@ -215,6 +224,25 @@ bool exists(const std::string& name) {
   std::wstring wide;
   if (wide_name(name, wide) != 0) return false;
   return ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_regular_file(const std::string& name) {
+  if (fault::point(fault::Call::exists).error) return false;
+  if (in_device_namespace(name)) return false;
+  std::wstring wide;
+  if (wide_name(name, wide) != 0) return false;
+  // No access asked: only the kind of file is read. Reserved device names
+  // (NUL, CON, COM1) open as character devices, folders with their attribute.
+  const HANDLE file =
+      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool regular = ::GetFileType(file) == FILE_TYPE_DISK &&
+                       ::GetFileInformationByHandle(file, &info) &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  ::CloseHandle(file);
+  return regular;
 }
 
 int identify(Handle handle, FileId& id) {
