@@ -71,4 +71,78 @@ TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
   }
 }
 
+// A job whose files the system will not open or create, or whose last
+// bytes it refuses at the close (an output smaller than the 16384-byte
+// buffer reaches the system only there), says why in its own lines and
+// fails alone: in the dialogue each of these ends the run.
+TEST(RigaDiComandoGuasti, AFileTheSystemRefusesFailsItsJobAlone) {
+  const std::string codifica_b =
+      righe({" Digita il nome del file da trasformare in esadecimale", " Cerco b.bin",
+             " Apertura riuscita", " Ha letto  1  caratteri.", " Chiusura riuscita di b.bin.txt"});
+  const struct {
+    const char* why;
+    std::vector<std::string> argomenti;
+    std::string guasto;  // QF_FAULT: the call, its number, the error
+    std::string righe_a;
+  } cases[] = {
+      {"the encoder's input not opened",
+       {"-c", "a.bin", "b.bin"},
+       "open:1:" + std::to_string(EACCES),
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              std::string(" Errore di apertura del file a.bin: ") + std::strerror(EACCES)})},
+      {"the encoder's text not created",
+       {"-c", "a.bin", "b.bin"},
+       "open:2:" + std::to_string(EACCES),
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              std::string(" Errore di creazione del file a.bin.txt: ") + std::strerror(EACCES)})},
+      {"the encoder's last bytes refused at the close",
+       {"-c", "a.bin", "b.bin"},
+       "write_at:1:" + std::to_string(ENOSPC),
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              " Apertura riuscita", " Ha letto  3  caratteri.",
+              std::string(" Errore di scrittura sul file a.bin.txt: ") + std::strerror(ENOSPC),
+              " Chiusura riuscita di a.bin.txt"})},
+      {"the encoder's text not closed",
+       {"-c", "a.bin", "b.bin"},
+       "close:2:" + std::to_string(EIO),
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              " Apertura riuscita", " Ha letto  3  caratteri.",
+              std::string(" Errore di scrittura sul file a.bin.txt: ") + std::strerror(EIO),
+              " Chiusura riuscita di a.bin.txt"})},
+      {"the decoder's output not created",
+       {"a.txt", "b.bin"},
+       "open:3:" + std::to_string(EACCES),  // after the look at its start and its own open
+       righe({" Digita il nome del file da decodificare", " Cerco a.txt",
+              std::string(" Errore di creazione del file a.txt.x2345: ") + std::strerror(EACCES)})},
+      {"the decoder's last bytes refused at the close",
+       {"a.txt", "b.bin"},
+       "write_at:1:" + std::to_string(ENOSPC),
+       righe({" Digita il nome del file da decodificare", " Cerco a.txt", " Apertura riuscita",
+              " Ha letto  18  caratteri.",
+              std::string(" Errore di scrittura sul file a.txt.x2345: ") + std::strerror(ENOSPC),
+              " Chiusura riuscita file con estensione .x2345"})},
+      {"a decoder's section not closed: the job stops there",
+       {"s.txt", "b.bin"},
+       "close:2:" + std::to_string(EIO),
+       righe({" Digita il nome del file da decodificare", " Cerco s.txt", " Apertura riuscita",
+              std::string(" Errore di scrittura sul file s.txt.x2345: ") + std::strerror(EIO),
+              " Chiusura riuscita file con estensione .x2345"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    e2e::Setup setup = dialogo::con(
+        {{"a.bin", "abc"},
+         {"a.txt", dialogo::glifi("abc")},
+         {"s.txt", dialogo::glifi(std::string(36, 's')) + "\xD0" + dialogo::glifi("t")},
+         {"b.bin", "b"}});
+    setup.arguments = c.argomenti;
+    setup.environment["QF_FAULT"] = c.guasto;
+    const e2e::Outcome r = e2e::run_program("glificatore_faults", setup);
+    EXPECT_EQ(r.out, c.righe_a + codifica_b);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
+  }
+}
+
 }  // namespace
