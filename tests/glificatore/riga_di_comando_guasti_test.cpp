@@ -22,14 +22,14 @@ TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
   // the file layer hands its 16384-byte buffer over when it is full.
   const std::string a_bin = dialogo::casuali(10000, 5);
   const std::string a_txt = dialogo::glifi(dialogo::casuali(20000, 6));
-  const std::string codifica_b =
+  const std::string encoding_b =
       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco b.bin",
              " Apertura riuscita", " Ha letto  1  caratteri.", " Chiusura riuscita di b.bin.txt"});
   const struct {
     const char* why;
-    std::vector<std::string> argomenti;
-    std::string guasto;  // QF_FAULT: the call, its number, the error
-    std::string righe_a;
+    std::vector<std::string> arguments;
+    std::string fault;  // QF_FAULT: the call, its number, the error
+    std::string lines_a;
   } cases[] = {
       {"the encoder's read refused",
        {"-c", "a.bin", "b.bin"},
@@ -61,10 +61,10 @@ TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     e2e::Setup setup = dialogo::con({{"a.bin", a_bin}, {"a.txt", a_txt}, {"b.bin", "b"}});
-    setup.arguments = c.argomenti;
-    setup.environment["QF_FAULT"] = c.guasto;
+    setup.arguments = c.arguments;
+    setup.environment["QF_FAULT"] = c.fault;
     const e2e::Outcome r = e2e::run_program("glificatore_faults", setup);
-    EXPECT_EQ(r.out, c.righe_a + codifica_b);
+    EXPECT_EQ(r.out, c.lines_a + encoding_b);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
@@ -76,14 +76,14 @@ TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
 // buffer reaches the system only there), says why in its own lines and
 // fails alone: in the dialogue each of these ends the run.
 TEST(RigaDiComandoGuasti, AFileTheSystemRefusesFailsItsJobAlone) {
-  const std::string codifica_b =
+  const std::string encoding_b =
       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco b.bin",
              " Apertura riuscita", " Ha letto  1  caratteri.", " Chiusura riuscita di b.bin.txt"});
   const struct {
     const char* why;
-    std::vector<std::string> argomenti;
-    std::string guasto;  // QF_FAULT: the call, its number, the error
-    std::string righe_a;
+    std::vector<std::string> arguments;
+    std::string fault;  // QF_FAULT: the call, its number, the error
+    std::string lines_a;
   } cases[] = {
       {"the encoder's input not opened",
        {"-c", "a.bin", "b.bin"},
@@ -135,10 +135,10 @@ TEST(RigaDiComandoGuasti, AFileTheSystemRefusesFailsItsJobAlone) {
          {"a.txt", dialogo::glifi("abc")},
          {"s.txt", dialogo::glifi(std::string(36, 's')) + "\xD0" + dialogo::glifi("t")},
          {"b.bin", "b"}});
-    setup.arguments = c.argomenti;
-    setup.environment["QF_FAULT"] = c.guasto;
+    setup.arguments = c.arguments;
+    setup.environment["QF_FAULT"] = c.fault;
     const e2e::Outcome r = e2e::run_program("glificatore_faults", setup);
-    EXPECT_EQ(r.out, c.righe_a + codifica_b);
+    EXPECT_EQ(r.out, c.lines_a + encoding_b);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
