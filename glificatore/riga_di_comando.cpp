@@ -81,9 +81,9 @@ std::optional<std::size_t> utf8_characters(std::string_view text) {
 
 // The extension that `-e valore` gives, as a pilot file's second item gives
 // it: the value's first character made a full stop, trailing blanks
-// dropped. A value of 1 to 4
-// characters (not bytes: an accented letter is one) is the only kind taken,
-// so that a name never ends inside a character.
+// dropped. Only a value of 1 to 4 characters (not bytes: an accented letter
+// is one) is taken, so that a name never ends inside a character; any other
+// ends the run with the usage.
 std::string estensione_data(std::string_view valore) {
   const std::optional<std::size_t> caratteri = utf8_characters(valore);
   if (!caratteri || *caratteri < 1 || *caratteri > 4)
