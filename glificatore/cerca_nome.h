@@ -29,7 +29,8 @@ struct LuoghiRicerca {
 
 // The search for a name given on the command line: `domanda`, then a single
 // attempt with the name as it is (trailing blanks dropped, as everywhere),
-// whatever its length: nothing is asked. Returns true when the file exists.
+// whatever its length: nothing is asked. A name too long for the file layer
+// is told as such. Returns true when the file exists.
 [[nodiscard]] bool cerca_nome_dato(const LuoghiRicerca& at, std::string_view domanda,
                                    std::string_view nome);
 

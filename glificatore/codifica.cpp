@@ -11,6 +11,7 @@
 
 #include "glificatore/avviso_lettura.h"
 #include "glificatore/cerca_nome.h"
+#include "glificatore/file_lavoro.h"
 #include "glificatore/glifi.h"
 #include "support/files.h"
 #include "support/line_out.h"
@@ -102,13 +103,17 @@ class Scrittore {
 // same numbers and statuses, as one transfer per byte. The copy runs to the
 // end of the source, whatever its size: record numbers are 64-bit. Returns
 // true when the whole source was read and its text written whole.
-bool converti(std::string_view nome) {
-  support::write_list(at(157), "Apertura riuscita");
-  support::open(at(159), kSorgente, nome,
-                {support::OpenStatus::old, support::Action::read, true, 1});
+bool converti(std::string_view nome, const Regole& regole) {
+  // In the dialogue this line comes before the opens, whose failure ends the
+  // run; on the command line, where it ends the job alone, after them.
+  if (!regole.da_solo) support::write_list(at(157), "Apertura riuscita");
+  if (!apri_ingresso(at(159), regole, kSorgente, nome)) return false;
   const std::string bersaglio = std::string(nome) + ".txt";
-  support::open(at(161), kBersaglio, bersaglio,
-                {support::OpenStatus::replace, support::Action::write, true, 2});
+  if (!crea_uscita(at(161), regole, kBersaglio, bersaglio, 2)) {
+    support::close(at(184), kSorgente);
+    return false;
+  }
+  if (regole.da_solo) support::write_list(at(157), "Apertura riuscita");
 
   // The opening's status results are not looked at: a refusal shows up at the
   // first record write that hands the buffer over, or not at all.
@@ -153,9 +158,9 @@ bool converti(std::string_view nome) {
       detto = true;
     }
   }
-  support::close(at(188), kBersaglio);
+  const bool chiuso = chiudi_uscita(at(188), regole, kBersaglio, bersaglio);
   support::write_list(at(189), "Chiusura riuscita di ", nome, ".txt");
-  return !lettura_rifiutata && !detto;
+  return !lettura_rifiutata && !detto && chiuso;
 }
 
 constexpr LuoghiRicerca kLuoghi{at(145), at(149), at(153), at(192), at(193)};
@@ -165,12 +170,13 @@ constexpr std::string_view kDomanda = "Digita il nome del file da trasformare in
 
 void codifica(std::string_view nome) {
   support::Text<256> trovato;
-  if (cerca_nome(kLuoghi, kDomanda, nome, trovato)) (void)converti(trovato.trimmed());
+  if (cerca_nome(kLuoghi, kDomanda, nome, trovato))
+    (void)converti(trovato.trimmed(), kRegoleDialogo);
 }
 
-bool codifica_file(std::string_view nome) {
+bool codifica_file(std::string_view nome, bool sostituisce) {
   return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
-         converti(support::without_trailing_blanks(nome));
+         converti(support::without_trailing_blanks(nome), {true, sostituisce});
 }
 
 }  // namespace glificatore

@@ -14,9 +14,11 @@ namespace glificatore {
 // then CR LF, "--" and "> " with no line end: 12 + 2N + 2 (N div 36) bytes.
 void codifica(std::string_view nome);
 
-// The same job for a name given on the command line: taken as it is, of any
-// length, and never asked for. True when the whole job worked: the file was
-// found, read to its end, and its text written whole.
-[[nodiscard]] bool codifica_file(std::string_view nome);
+// The same job for a name given on the command line: taken as it is and
+// never asked for. A failure to open or create a file, or to write its last
+// bytes, ends this job alone, told in its lines; an existing text is
+// replaced only when `sostituisce`. True when the whole job worked: the
+// file was found, read to its end, and its text written whole.
+[[nodiscard]] bool codifica_file(std::string_view nome, bool sostituisce);
 
 }  // namespace glificatore

@@ -10,6 +10,7 @@
 
 #include "glificatore/avviso_lettura.h"
 #include "glificatore/cerca_nome.h"
+#include "glificatore/file_lavoro.h"
 #include "glificatore/glifi.h"
 #include "support/files.h"
 #include "support/line_out.h"
@@ -28,13 +29,13 @@ constexpr std::int32_t kUltimaSezione = 9999;
 // Output bytes decoded from one stretch of input before they are written.
 constexpr std::size_t kBlocco = support::kFileBuffer / 2 + 2;
 
-// Opens the output file of one section; `uscita` is a buffer the caller
-// keeps from one section to the next, so that a name costs no allocation.
-void apri_uscita(support::Loc at, std::string& uscita, std::string_view nome,
+// Opens the output file of one section, as crea_uscita does; `uscita` is a
+// buffer the caller keeps from one section to the next, so that a name costs
+// no allocation.
+bool apri_uscita(support::Loc at, const Regole& regole, std::string& uscita, std::string_view nome,
                  std::string_view estensione, const support::Text<4>& suffisso) {
   uscita.assign(nome).append(estensione).append(suffisso.view());
-  support::open(at, kUscita, uscita,
-                {support::OpenStatus::replace, support::Action::write, true, 1});
+  return crea_uscita(at, regole, kUscita, uscita, 1);
 }
 
 // Decodes the input taken straight from the file layer's buffer, a buffer's
@@ -46,19 +47,24 @@ void apri_uscita(support::Loc at, std::string& uscita, std::string_view nome,
 // with the first digit after it. The input is read to its end, whatever its
 // size: record numbers are 64-bit. Returns true when the whole input was read
 // and decoded, every byte written.
-bool converti(std::string_view nome, std::string_view estensione) {
-  support::write_list(at(246), "Apertura riuscita");
+bool converti(std::string_view nome, std::string_view estensione, const Regole& regole) {
+  // In the dialogue this line comes before the opens, whose failure ends the
+  // run; on the command line, where it ends the job alone, after them.
+  if (!regole.da_solo) support::write_list(at(246), "Apertura riuscita");
   Coppia coppia;
   support::RecordNumber scritti = 0;
   std::int32_t sezione = kPrimaSezione;
   support::Text<4> suffisso;
   support::convert_i4(suffisso, sezione);
-  support::open(at(252), kIngresso, nome,
-                {support::OpenStatus::old, support::Action::read, true, 1});
+  if (!apri_ingresso(at(252), regole, kIngresso, nome)) return false;
   // The first output exists before any byte is read, so every decoding that
   // gets this far leaves at least one file, possibly empty.
   std::string uscita;
-  apri_uscita(at(254), uscita, nome, estensione, suffisso);
+  if (!apri_uscita(at(254), regole, uscita, nome, estensione, suffisso)) {
+    support::close(at(288), kIngresso);
+    return false;
+  }
+  if (regole.da_solo) support::write_list(at(246), "Apertura riuscita");
 
   support::Status stato;
   std::array<char, kBlocco> blocco;
@@ -95,7 +101,11 @@ bool converti(std::string_view nome, std::string_view estensione) {
       }
       if (tratto == fine) break;
       // A separator: the current output is done, the next one starts.
-      support::close(at(277), kUscita);
+      if (!chiudi_uscita(at(277), regole, kUscita, uscita)) {
+        riuscito = false;
+        interrotto = true;
+        break;
+      }
       ++sezione;
       if (sezione > kUltimaSezione) {
         // The next name would end in "****": stop here rather than write a
@@ -110,14 +120,21 @@ bool converti(std::string_view nome, std::string_view estensione) {
       }
       support::write_list(at(281), "Apre il file ", sezione);
       support::convert_i4(suffisso, sezione);
-      apri_uscita(at(283), uscita, nome, estensione, suffisso);
+      if (!apri_uscita(at(283), regole, uscita, nome, estensione, suffisso)) {
+        // The section has nowhere to go: the job stops there, as when the
+        // counter runs out, and no later section is written either.
+        support::write_list(at(280), "Ha letto ", letto + (tratto - inizio), " caratteri.");
+        riuscito = false;
+        interrotto = true;
+        break;
+      }
       scritti = 0;
       p = tratto + 1;
     }
     if (!interrotto) letto += static_cast<support::RecordNumber>(ingresso.size());
   }
   support::close(at(288), kIngresso);
-  support::close(at(289), kUscita);
+  if (!chiudi_uscita(at(289), regole, kUscita, uscita)) riuscito = false;
   support::write_list(at(290), "Chiusura riuscita file con estensione ", estensione,
                       suffisso.view());
   return riuscito;
@@ -130,12 +147,13 @@ constexpr std::string_view kDomanda = "Digita il nome del file da decodificare";
 
 void decodifica(std::string_view nome, std::string_view estensione) {
   support::Text<256> trovato;
-  if (cerca_nome(kLuoghi, kDomanda, nome, trovato)) (void)converti(trovato.trimmed(), estensione);
+  if (cerca_nome(kLuoghi, kDomanda, nome, trovato))
+    (void)converti(trovato.trimmed(), estensione, kRegoleDialogo);
 }
 
-bool decodifica_file(std::string_view nome, std::string_view estensione) {
+bool decodifica_file(std::string_view nome, std::string_view estensione, bool sostituisce) {
   return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
-         converti(support::without_trailing_blanks(nome), estensione);
+         converti(support::without_trailing_blanks(nome), estensione, {true, sostituisce});
 }
 
 }  // namespace glificatore

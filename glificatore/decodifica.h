@@ -13,9 +13,13 @@ namespace glificatore {
 // read, whatever its size.
 void decodifica(std::string_view nome, std::string_view estensione);
 
-// The same job for a name given on the command line: taken as it is, of any
-// length, and never asked for. True when the whole job worked: the file was
-// found and read to its end, and every byte decoded was written.
-[[nodiscard]] bool decodifica_file(std::string_view nome, std::string_view estensione);
+// The same job for a name given on the command line: taken as it is and
+// never asked for. A failure to open or create a file, or to write its last
+// bytes, ends this job alone, told in its lines; existing outputs are
+// replaced only when `sostituisce`, and the job stops at the first section
+// whose output is there. True when the whole job worked: the file was found
+// and read to its end, and every byte decoded was written.
+[[nodiscard]] bool decodifica_file(std::string_view nome, std::string_view estensione,
+                                   bool sostituisce);
 
 }  // namespace glificatore

@@ -1,20 +1,28 @@
 #include "glificatore/testo_glifi.h"
 
-#include "glificatore/glifi.h"
-
 namespace glificatore {
+namespace {
+
+// The number of glyph digits at the start of `testo`.
+std::size_t cifre_iniziali(std::string_view testo) {
+  std::size_t cifre = 0;
+  while (cifre < testo.size() && static_cast<unsigned char>(testo[cifre]) >= kPrimaCifra &&
+         static_cast<unsigned char>(testo[cifre]) < kSeparatore)
+    ++cifre;
+  return cifre;
+}
+
+}  // namespace
 
 bool apre_come_testo_glifi(std::string_view inizio) {
   constexpr std::string_view kApertura = "<!--\r\n";
-  if (inizio == "<!--\r\n\r\n--> ") return true;
+  constexpr std::string_view kChiusura = "\r\n--> ";
   if (!inizio.starts_with(kApertura)) return false;
   const std::string_view dopo = inizio.substr(kApertura.size());
-  std::size_t cifre = 0;
-  while (cifre < dopo.size() && static_cast<unsigned char>(dopo[cifre]) >= kPrimaCifra &&
-         static_cast<unsigned char>(dopo[cifre]) < kSeparatore)
-    ++cifre;
-  return cifre >= 2 && cifre <= 2 * kCoppieRiga && cifre % 2 == 0 &&
-         dopo.substr(cifre).starts_with("\r\n");
+  const std::size_t cifre = cifre_iniziali(dopo);
+  if (cifre >= 2 * kCoppieRiga) return dopo.substr(2 * kCoppieRiga).starts_with("\r\n");
+  // A short source: its whole text, and nothing after it.
+  return cifre % 2 == 0 && dopo.substr(cifre) == kChiusura;
 }
 
 }  // namespace glificatore

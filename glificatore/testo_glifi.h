@@ -1,26 +1,34 @@
 // How a command line without -c or -d tells a glyph hex text from any other
-// file: by the way the encoder's texts begin.
+// file: by the exact shape of what the encoder writes at a text's start.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
+#include "glificatore/glifi.h"
+
 namespace glificatore {
 
-// The bytes of a file's start that the test looks at: the opening "<!--",
-// its CR LF, one full glyph line of 72 digits and its CR LF.
-inline constexpr std::size_t kInizioTesto = 80;
+// The longest whole text of a source shorter than one glyph line: "<!--",
+// CR LF, 35 pairs, CR LF and "--> ".
+inline constexpr std::size_t kTestoBreveMassimo = 6 + 2 * (kCoppieRiga - 1) + 2 + 4;
+
+// The bytes of a file's start that the test looks at: enough for the whole
+// first glyph line after the opening, and one more than the longest short
+// text, to see that such a text really ends there.
+inline constexpr std::size_t kInizioTesto = kTestoBreveMassimo + 1;
 
 // True when `inizio`, the first kInizioTesto bytes of a file (all of it if
-// shorter), opens as the encoder's texts open: "<!--", CR LF, then a first
-// glyph line of 2 to 72 digits (an even number of bytes from 0xC0 to 0xCF)
-// ended by CR LF; or when it is the whole 12-byte text of an empty file.
+// shorter), is what the encoder writes: "<!--", CR LF, then a whole first
+// glyph line (72 digits, bytes 0xC0 to 0xCF, and CR LF); or, for a source
+// of fewer than 36 bytes, the whole text: "<!--", CR LF, an even number of
+// digits below 72, CR LF and "--> ", with nothing after it.
 //
-// No ordinary file passes for one: a glyph line is two or more of those
-// bytes in a row, which UTF-8 text never holds (each of them starts a
-// character and must be followed by a byte from 0x80 to 0xBF), and which in
-// a one-byte code page would be a "word" of the letters À to Ï alone, with
-// no blank, straight after an HTML comment's opening line.
+// A page that merely opens with a comment holding a word does not pass: in
+// many code pages (Windows-1251, KOI8-R, Windows-1253, GBK, Shift-JIS) the
+// bytes 0xC0 to 0xCF are ordinary letters, but a word of 36 such letters
+// and nothing else on its line, or a whole file that ends right after a
+// short one with "--> ", is no page anyone writes.
 [[nodiscard]] bool apre_come_testo_glifi(std::string_view inizio);
 
 }  // namespace glificatore

@@ -40,6 +40,9 @@ inline constexpr std::int32_t kReadBeyondRecord = 215;   // variable longer than
 inline constexpr std::int32_t kWriteBeyondRecord = 216;  // item longer than the record
 inline constexpr std::int32_t kUnitNotOpen = 5002;
 inline constexpr std::int32_t kWrongAccess = 5003;
+// The code of an open with a status result refused because another unit has
+// the file open.
+inline constexpr std::int32_t kAlreadyOpenElsewhere = 203;
 
 namespace detail {
 

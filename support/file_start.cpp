@@ -5,9 +5,12 @@
 namespace support {
 
 std::string file_start(std::string_view name, std::size_t most) {
+  // A pipe or a device would make the look wait for its writer, and take
+  // bytes that the job itself must read: only a regular file is looked at.
+  const std::string file(name);
+  if (!os::is_regular_file(file)) return {};
   os::Handle handle = os::kNoHandle;
-  if (os::open(std::string(name), os::Disposition::open_existing, os::Direction::read_only,
-               handle) != 0)
+  if (os::open(file, os::Disposition::open_existing, os::Direction::read_only, handle) != 0)
     return {};
   std::string bytes(most, '\0');
   std::size_t got = 0;

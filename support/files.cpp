@@ -15,9 +15,6 @@ namespace {
 using detail::BufferMode;
 using detail::FileEntry;
 
-// Names this long or longer never exist and cannot be opened.
-constexpr std::size_t kNameLimit = 260;
-
 bool is_console(Unit unit) {
   return unit.number == kConsoleInput.number || unit.number == kConsoleOutput.number;
 }
@@ -124,17 +121,20 @@ std::string_view typed_file_name(std::string_view typed) {
   return typed;
 }
 
-void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options) {
-  // The name as the system calls take it.
-  const std::string name(without_trailing_blanks(raw_name));
+namespace {
+
+// Opens `name` on `unit`: 0, or the code of the failure, the unit then not
+// open. Calls no program could make right (a console unit, a direct unit
+// without a record length) end the run.
+int open_unit(Loc at, Unit unit, const std::string& name, const OpenOptions& options) {
   if (is_console(unit)) fatal(at, {}, "Cannot open a console unit");
   if (options.direct && options.record_length <= 0)
     fatal(at, {}, "Record length must be positive for direct access");
-  if (name.size() >= kNameLimit) fatal_open(at, name, os::message(os::name_too_long_error()));
+  if (name.size() >= kNameLimit) return os::name_too_long_error();
   // Checked before the open, which could truncate the file the other unit
   // is reading.
   if (const FileEntry* other = unit_open_on_file(name); other && other->unit != unit.number)
-    fatal(at, {}, "File already opened in another unit");
+    return kAlreadyOpenElsewhere;
   // A unit that is still open is closed before it takes the new file.
   if (FileEntry* previous = detail::find_unit(unit.number)) close_entry(*previous);
 
@@ -143,7 +143,7 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
           name, disposition(options.status),
           options.action == Action::read ? os::Direction::read_only : os::Direction::write_only,
           handle))
-    fatal_open(at, name, os::message(error));
+    return error;
 
   add_run_end_action(&close_all_units);
   FileEntry& f = detail::add_unit(unit.number);
@@ -169,27 +169,56 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
     const os::Result size = os::size(f.handle);
     f.needs_truncation = !size.ok() || size.value > 0;
   }
+  return 0;
 }
 
-// Pending data that the system refuses at a program's close end the run,
-// naming the file, unless a record write has already reported a refusal on
-// this unit to the program: the file is then known to be incomplete. Without
-// this a file that never got its data would pass for complete. A close that
-// fails on a file opened for writing counts as a refusal too: the system has
-// not confirmed that it keeps the data.
+// Closes the unit of `f`: 0, or the refusal to report. Pending data that the
+// system refuses at a program's close are reported, unless a record write has
+// already reported a refusal on this unit to the program: the file is then
+// known to be incomplete. Without this a file that never got its data would
+// pass for complete. A close that fails on a file opened for writing counts
+// as a refusal too: the system has not confirmed that it keeps the data.
+int close_unit(FileEntry& f) {
+  const bool reported = f.refusal_reported;
+  int error = detail::switch_buffer(f, BufferMode::idle, 0);
+  const int closed = os::close(f.handle);
+  if (error == 0 && f.action == Action::write) error = closed;
+  forget_entry(f);
+  return reported ? 0 : error;
+}
+
+}  // namespace
+
+void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options) {
+  // The name as the system calls take it.
+  const std::string name(without_trailing_blanks(raw_name));
+  const int error = open_unit(at, unit, name, options);
+  if (error == kAlreadyOpenElsewhere) fatal(at, {}, open_failure_text({error}));
+  if (error != 0) fatal_open(at, name, open_failure_text({error}));
+}
+
+void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options,
+          Status& status) {
+  status.code = open_unit(at, unit, std::string(without_trailing_blanks(raw_name)), options);
+}
+
+std::string open_failure_text(Status status) {
+  if (status.code == kAlreadyOpenElsewhere) return "File already opened in another unit";
+  return os::message(status.code);
+}
+
+std::string name_too_long_text() { return os::message(os::name_too_long_error()); }
+
 void close(Loc at, Unit unit) {
   FileEntry* f = detail::find_unit(unit.number);
   if (!f) return;
-  const bool reported = f->refusal_reported;
-  int error = detail::switch_buffer(*f, BufferMode::idle, 0);
-  const int closed = os::close(f->handle);
-  if (error == 0 && f->action == Action::write) error = closed;
-  if (error != 0 && !reported) {
-    const std::string name = f->name;
-    forget_entry(*f);
-    fatal_open(at, name, os::message(error));
-  }
-  forget_entry(*f);
+  const std::string name = f->name;
+  if (const int error = close_unit(*f); error != 0) fatal_open(at, name, os::message(error));
+}
+
+void close(Loc, Unit unit, Status& status) {
+  status.code = 0;
+  if (FileEntry* f = detail::find_unit(unit.number)) status.code = close_unit(*f);
 }
 
 std::string refusal_text(Status status) {

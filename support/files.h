@@ -26,8 +26,12 @@ struct OpenOptions {
   std::int32_t record_length = 0;  // direct access only, above 0
 };
 
+// Names this long or longer (trailing blanks dropped) never exist and cannot
+// be opened.
+inline constexpr std::size_t kNameLimit = 260;
+
 // True if the name (trailing blanks dropped) exists or is open on a unit;
-// false for names of 260 bytes or more.
+// false for names of kNameLimit bytes or more.
 [[nodiscard]] bool exists(std::string_view name);
 
 // A file name as a user typed it. Where no file name can hold a double quote
@@ -37,19 +41,39 @@ struct OpenOptions {
 [[nodiscard]] std::string_view typed_file_name(std::string_view typed);
 
 // The first `most` bytes of the file `name` (fewer if it is shorter), read
-// without a unit and without ending the run: empty when the file cannot be
-// opened, and cut where a read is refused. For a look at how a file begins.
+// without a unit and without ending the run: empty when the name is no
+// regular file (a folder, a pipe, a device) or cannot be opened, and cut
+// where a read is refused. For a look at how a file begins, which never
+// waits.
 [[nodiscard]] std::string file_start(std::string_view name, std::size_t most);
 
 // Opens `name` (trailing blanks dropped) on `unit`. Without a status result a
 // failure ends the run.
 void open(Loc at, Unit unit, std::string_view name, const OpenOptions& options);
 
+// The same open with a status result: a failure leaves the unit not open and
+// sets `status` instead of ending the run, to the system's error number (the
+// one of a name too long for a name of kNameLimit bytes or more) or to
+// kAlreadyOpenElsewhere.
+void open(Loc at, Unit unit, std::string_view name, const OpenOptions& options, Status& status);
+
+// What a failed open's status result means, in the words of the fatal
+// diagnostic: the system's message, or "File already opened in another unit".
+[[nodiscard]] std::string open_failure_text(Status status);
+
+// The system's message for a name of kNameLimit bytes or more.
+[[nodiscard]] std::string name_too_long_text();
+
 // Writes pending data and closes; a unit that is not open is left alone.
 // Data the system refuses here, or a failed close of a file opened for
 // writing, end the run with the diagnostic naming the file, unless a record
 // write of the unit has already reported a refusal.
 void close(Loc at, Unit unit);
+
+// The same close with a status result: such a refusal sets `status` to the
+// system's error number instead of ending the run; the unit is closed
+// either way.
+void close(Loc at, Unit unit, Status& status);
 
 // The system's own text for a status result that holds the error number of a
 // refusal by the operating system (a failed read or write of the file's

@@ -65,6 +65,13 @@ struct Result {
 // a name holding a NUL byte).
 [[nodiscard]] bool exists(const std::string& name);
 
+// True when the name leads to a regular file: one whose bytes can be read
+// at once from any position. False for a folder, a pipe, a device, a socket
+// and a missing name; the answer comes from the name's attributes, without
+// opening the file, so that asking never waits and never takes anything from
+// a pipe.
+[[nodiscard]] bool is_regular_file(const std::string& name);
+
 // The file behind a name or a handle, the same whatever name or link leads
 // to it: device and inode, or volume serial number and file index.
 struct FileId {

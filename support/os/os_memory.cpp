@@ -243,6 +243,9 @@ bool exists(const std::string& name) {
   return store().files.count(name) != 0;
 }
 
+// Every file in the map is a regular file: there are no folders or pipes.
+bool is_regular_file(const std::string& name) { return exists(name); }
+
 int identify(Handle handle, FileId& id) {
   if (const fault::Verdict v = fault::point(fault::Call::identify); v.error) return v.error;
   OpenFile* f = open_file(handle);

@@ -191,6 +191,13 @@ bool exists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
+bool is_regular_file(const std::string& name) {
+  if (fault::point(fault::Call::exists).error) return false;
+  if (name.find('\0') != std::string::npos) return false;
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int identify(Handle handle, FileId& id) {
   if (const fault::Verdict v = fault::point(fault::Call::identify); v.error) return v.error;
   struct stat st {};

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,20 +19,40 @@ namespace {
 
 using dialogo::righe;
 
+// A run of glificatore_faults whose first job meets the fault: that job's
+// lines, and then those of the whole encoding of b.bin after it.
+struct FaultCase {
+  const char* why;
+  std::vector<std::string> arguments;
+  std::string fault;  // QF_FAULT: the call, its number, the error
+  std::string lines_a;
+};
+
+void expect_first_job_alone_fails(const std::map<std::string, std::string>& files,
+                                  std::span<const FaultCase> cases) {
+  const std::string encoding_b =
+      righe({" Digita il nome del file da trasformare in esadecimale", " Cerco b.bin",
+             " Apertura riuscita", " Ha letto  1  caratteri.", " Chiusura riuscita di b.bin.txt"});
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    e2e::Setup setup = dialogo::con(files);
+    setup.files.emplace("b.bin", "b");
+    setup.arguments = c.arguments;
+    setup.environment["QF_FAULT"] = c.fault;
+    const e2e::Outcome r = e2e::run_program("glificatore_faults", setup);
+    EXPECT_EQ(r.out, c.lines_a + encoding_b);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
+  }
+}
+
 TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
   // Big enough for the refused write to be one of a record, not the close's:
   // the file layer hands its 16384-byte buffer over when it is full.
   const std::string a_bin = dialogo::casuali(10000, 5);
   const std::string a_txt = dialogo::glifi(dialogo::casuali(20000, 6));
-  const std::string codifica_b =
-      righe({" Digita il nome del file da trasformare in esadecimale", " Cerco b.bin",
-             " Apertura riuscita", " Ha letto  1  caratteri.", " Chiusura riuscita di b.bin.txt"});
-  const struct {
-    const char* why;
-    std::vector<std::string> argomenti;
-    std::string guasto;  // QF_FAULT: the call, its number, the error
-    std::string righe_a;
-  } cases[] = {
+  const FaultCase cases[] = {
       {"the encoder's read refused",
        {"-c", "a.bin", "b.bin"},
        "read_at:1:" + std::to_string(EIO),
@@ -58,17 +80,63 @@ TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
               " Errore scrittura al carattere  16385",
               " Chiusura riuscita file con estensione .x2345"})},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    e2e::Setup setup = dialogo::con({{"a.bin", a_bin}, {"a.txt", a_txt}, {"b.bin", "b"}});
-    setup.arguments = c.argomenti;
-    setup.environment["QF_FAULT"] = c.guasto;
-    const e2e::Outcome r = e2e::run_program("glificatore_faults", setup);
-    EXPECT_EQ(r.out, c.righe_a + codifica_b);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
-  }
+  expect_first_job_alone_fails({{"a.bin", a_bin}, {"a.txt", a_txt}}, cases);
+}
+
+// A job whose files the system will not open or create, or whose last
+// bytes it refuses at the close (an output smaller than the 16384-byte
+// buffer reaches the system only there), says why in its own lines and
+// fails alone: in the dialogue each of these ends the run.
+TEST(RigaDiComandoGuasti, AFileTheSystemRefusesFailsItsJobAlone) {
+  const FaultCase cases[] = {
+      {"the encoder's input not opened",
+       {"-c", "a.bin", "b.bin"},
+       "open:1:" + std::to_string(EACCES),
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              std::string(" Errore di apertura del file a.bin: ") + std::strerror(EACCES)})},
+      {"the encoder's text not created",
+       {"-c", "a.bin", "b.bin"},
+       "open:2:" + std::to_string(EACCES),
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              std::string(" Errore di creazione del file a.bin.txt: ") + std::strerror(EACCES)})},
+      {"the encoder's last bytes refused at the close",
+       {"-c", "a.bin", "b.bin"},
+       "write_at:1:" + std::to_string(ENOSPC),
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              " Apertura riuscita", " Ha letto  3  caratteri.",
+              std::string(" Errore di scrittura sul file a.bin.txt: ") + std::strerror(ENOSPC),
+              " Chiusura riuscita di a.bin.txt"})},
+      {"the encoder's text not closed",
+       {"-c", "a.bin", "b.bin"},
+       "close:2:" + std::to_string(EIO),
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              " Apertura riuscita", " Ha letto  3  caratteri.",
+              std::string(" Errore di scrittura sul file a.bin.txt: ") + std::strerror(EIO),
+              " Chiusura riuscita di a.bin.txt"})},
+      {"the decoder's output not created",
+       {"a.txt", "b.bin"},
+       "open:3:" + std::to_string(EACCES),  // after the look at its start and its own open
+       righe({" Digita il nome del file da decodificare", " Cerco a.txt",
+              std::string(" Errore di creazione del file a.txt.x2345: ") + std::strerror(EACCES)})},
+      {"the decoder's last bytes refused at the close",
+       {"a.txt", "b.bin"},
+       "write_at:1:" + std::to_string(ENOSPC),
+       righe({" Digita il nome del file da decodificare", " Cerco a.txt", " Apertura riuscita",
+              " Ha letto  18  caratteri.",
+              std::string(" Errore di scrittura sul file a.txt.x2345: ") + std::strerror(ENOSPC),
+              " Chiusura riuscita file con estensione .x2345"})},
+      {"a decoder's section not closed: the job stops there",
+       {"s.txt", "b.bin"},
+       "close:2:" + std::to_string(EIO),
+       righe({" Digita il nome del file da decodificare", " Cerco s.txt", " Apertura riuscita",
+              std::string(" Errore di scrittura sul file s.txt.x2345: ") + std::strerror(EIO),
+              " Chiusura riuscita file con estensione .x2345"})},
+  };
+  expect_first_job_alone_fails(
+      {{"a.bin", "abc"},
+       {"a.txt", dialogo::glifi("abc")},
+       {"s.txt", dialogo::glifi(std::string(36, 's')) + "\xD0" + dialogo::glifi("t")}},
+      cases);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // runs it, asking nothing. Every run here has an empty standard input, so a
 // run that asked anything or waited for Enter would meet the end of its input
 // and end with status 2 and "End of file".
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,53 +26,69 @@ namespace fs = std::filesystem;
 using dialogo::righe;
 using Files = std::map<std::string, std::string>;
 
-e2e::Outcome con_argomenti(std::vector<std::string> argomenti, Files files = {}) {
+e2e::Setup with_arguments(std::vector<std::string> arguments, Files files = {}) {
   e2e::Setup setup;
-  setup.arguments = std::move(argomenti);
+  setup.arguments = std::move(arguments);
   setup.files = std::move(files);
   // Wine reads a Linux command line in the locale's character set: UTF-8
   // names need a UTF-8 locale to reach a Windows program whole.
   setup.environment["LC_ALL"] = "C.UTF-8";
-  return e2e::run_program("glificatore", setup);
+  return setup;
+}
+
+e2e::Outcome run_with_arguments(std::vector<std::string> arguments, Files files = {}) {
+  return e2e::run_program("glificatore", with_arguments(std::move(arguments), std::move(files)));
 }
 
 // The same jobs from "glificatoreinu.txt": the lines of its jobs alone, its
 // opening and closing lines taken off, and the files it leaves but the
 // pilot file.
-struct Pilotato {
-  std::string righe_lavori;
+struct PilotRun {
+  std::string job_lines;
   Files files;
 };
-Pilotato pilotato(const std::string& pilota, Files files) {
-  files["glificatoreinu.txt"] = pilota;
+PilotRun run_from_pilot_file(const std::string& pilot, Files files) {
+  files["glificatoreinu.txt"] = pilot;
   e2e::Setup setup = dialogo::con(files, "5\n\n");
   setup.environment["LC_ALL"] = "C.UTF-8";
   const e2e::Outcome r = e2e::run_program("glificatore", setup);
-  const std::string apertura = righe(
+  const std::string opening = righe(
       {" Digita 0 per operare COMUNQUE manualmente", " Pilotato dal file glificatoreinu.txt"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.starts_with(apertura) && r.out.ends_with(dialogo::kFine)) << r.out;
-  Pilotato p{r.out.substr(apertura.size(), r.out.size() - apertura.size() - dialogo::kFine.size()),
+  EXPECT_TRUE(r.out.starts_with(opening) && r.out.ends_with(dialogo::kFine)) << r.out;
+  PilotRun p{r.out.substr(opening.size(), r.out.size() - opening.size() - dialogo::kFine.size()),
              r.files};
   p.files.erase("glificatoreinu.txt");
   return p;
 }
 
+// The lines of a whole encoding and of a whole decoding of one section.
+std::string encoded(const std::string& name, std::size_t bytes) {
+  return righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + name,
+                " Apertura riuscita", " Ha letto  " + std::to_string(bytes) + "  caratteri.",
+                " Chiusura riuscita di " + name + ".txt"});
+}
+std::string decoded(const std::string& name, std::size_t bytes) {
+  return righe({" Digita il nome del file da decodificare", " Cerco " + name, " Apertura riuscita",
+                " Ha letto  " + std::to_string(bytes) + "  caratteri.",
+                " Chiusura riuscita file con estensione .x2345"});
+}
+
 // Two sections, so that decoding makes two files.
-const std::string kDueSezioni = dialogo::glifi("prima") + "\xD0" + dialogo::glifi("seconda");
+const std::string kTwoSections = dialogo::glifi("prima") + "\xD0" + dialogo::glifi("seconda");
 
 TEST(RigaDiComando, RunsTheJobsAPilotFileRuns) {
-  const Files sorgenti = {
+  const Files sources = {
       {"dati.bin", dialogo::casuali(1000, 7)},
       {"due parole.bin", dialogo::casuali(37, 8)},
       {"perché è.bin", "accenti"},
-      {"sezioni.txt", kDueSezioni},
+      {"sezioni.txt", kTwoSections},
       {"pagina.htm", "<html><!--\r\n" + dialogo::glifi("dentro") + "--></html>"},
   };
   const struct {
     const char* why;
-    std::vector<std::string> argomenti;
-    std::string pilota;
+    std::vector<std::string> arguments;
+    std::string pilot;
     int status;
   } cases[] = {
       {"one file encoded", {"-c", "dati.bin"}, "1\n\"dati.bin\"\n", 0},
@@ -96,81 +116,110 @@ TEST(RigaDiComando, RunsTheJobsAPilotFileRuns) {
        {"-dezip", "sezioni.txt"},
        "0\n\"sezioni.txt\" \"zip\"\n",
        0},
-      {"-e is cut to four characters, as in a pilot file",
-       {"sezioni.txt", "-d", "-e", ".jpeg"},
-       "0\n\"sezioni.txt\" \".jpeg\"\n",
-       0},
-      {"-e empty: a lone full stop",
-       {"-d", "-e", "", "sezioni.txt"},
-       "0\n\"sezioni.txt\" \"\"\n",
+      {"-e of one character: a lone full stop",
+       {"-d", "-e", "x", "sezioni.txt"},
+       "0\n\"sezioni.txt\" \"x\"\n",
        0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const e2e::Outcome r = con_argomenti(c.argomenti, sorgenti);
-    const Pilotato p = pilotato(c.pilota, sorgenti);
-    EXPECT_EQ(r.out, p.righe_lavori);
+    const e2e::Outcome r = run_with_arguments(c.arguments, sources);
+    const PilotRun p = run_from_pilot_file(c.pilot, sources);
+    EXPECT_EQ(r.out, p.job_lines);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.files, p.files);
   }
 }
 
-TEST(RigaDiComando, WithoutOptionsDecodesWhatOpensAsAText) {
-  const std::string cento = dialogo::casuali(100, 3);
-  const std::string trentasei = dialogo::casuali(36, 4);
-  const std::string decodifica = " Digita il nome del file da decodificare";
-  const std::string codifica = " Digita il nome del file da trasformare in esadecimale";
+// -e counts characters, not bytes: an accented letter is one, and a name
+// never ends inside one.
+TEST(RigaDiComando, TheExtensionIsOneToFourCharacters) {
   const struct {
     const char* why;
-    std::string contenuto;
-    bool decodificato;
-    std::string uscita;  // the decoded bytes, for a file decoded
+    std::string value;
+    std::string output;  // the first output's name
   } cases[] = {
-      {"an encoder's text", dialogo::glifi(cento), true, cento},
-      {"the text of an empty file", dialogo::glifi(""), true, ""},
-      {"a text whose first line is full", dialogo::glifi(trentasei), true, trentasei},
-      {"an HTML page that starts with a comment", "<!-- pagina -->\r\n<html></html>", false, ""},
-      {"a file that merely starts with \"<!--\"", "<!--", false, ""},
-      {"a comment line, then UTF-8 accents", "<!--\r\n\xC3\x88 cos\xC3\xAC\r\n-->", false, ""},
-      {"glyph digits after a line end of LF alone", "<!--\n\xC0\xC1\r\n--> ", false, ""},
-      {"an odd number of digits", "<!--\r\n\xC0\xC1\xC2\r\n--> ", false, ""},
-      {"a first line longer than the encoder's", "<!--\r\n" + std::string(74, '\xC0') + "\r\n",
-       false, ""},
-      {"an empty file", "", false, ""},
-      {"ordinary bytes", cento, false, ""},
+      {"one accented letter, made a full stop", "è", "f.txt.2345"},
+      {"a full stop and three accented letters", ".èèè", "f.txt.èèè2345"},
+      {"four letters of two, three and four bytes", "aé€\xF0\x9D\x84\x9E",
+       "f.txt.é€\xF0\x9D\x84\x9E"
+       "2345"},
+      {"trailing blanks dropped, as from a pilot file", ".a  ", "f.txt.a2345"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const e2e::Outcome r = con_argomenti({"file.dat"}, {{"file.dat", c.contenuto}});
-    EXPECT_TRUE(r.out.starts_with(righe({c.decodificato ? decodifica : codifica}))) << r.out;
+    const std::string text = dialogo::glifi("ab");
+    const e2e::Outcome r = run_with_arguments({"-d", "-e", c.value, "f.txt"}, {{"f.txt", text}});
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
-    const Files atteso =
-        c.decodificato
-            ? Files{{"file.dat", c.contenuto}, {"file.dat.x2345", c.uscita}}
-            : Files{{"file.dat", c.contenuto}, {"file.dat.txt", dialogo::glifi(c.contenuto)}};
-    EXPECT_EQ(r.files, atteso);
+    EXPECT_EQ(r.files, (Files{{"f.txt", text}, {c.output, "ab"}}));
   }
+}
+
+// Without -c or -d a file is decoded only when it has the exact shape the
+// encoder writes. Pages that open with a one-word comment, in code pages
+// where the glyph bytes are ordinary letters, are all encoded; every text the
+// encoder makes, of every length up to three lines and a bit, is decoded.
+TEST(RigaDiComando, WithoutOptionsOnlyTheEncodersTextsAreDecoded) {
+  const std::string page_end = "\r\n-->\r\n<html><body>pagina</body></html>\r\n";
+  const Files pages = {
+      {"latin1.htm", "<!--\r\n\xC0\xC7\xC8\xC9\r\n-->"},        // ÀÇÈÉ
+      {"cp1251.htm", "<!--\r\n\xC1\xCB\xCE\xCA" + page_end},    // БЛОК
+      {"koi8r.htm", "<!--\r\n\xCD\xC5\xCE\xC0" + page_end},     // меню
+      {"cp1253.htm", "<!--\r\n\xC8\xC5\xCC\xC1" + page_end},    // ΘΕΜΑ
+      {"gbk.htm", "<!--\r\n\xC4\xCF\xC3\xC0" + page_end},       // 南美
+      {"shiftjis.htm", "<!--\r\n\xC4\xC5\xC6\xC7" + page_end},  // ﾄﾅﾆﾇ
+      {"utf8.htm", "<!--\r\nMen\xC3\xB9" + page_end},           // Menù
+      {"a whole line of letters.htm", "<!--\r\n" + std::string(70, '\xC1') + "\r\n-->"},
+      {"an empty comment.htm", "<!--\r\n\r\n-->"},
+  };
+  std::vector<std::string> names;
+  std::string lines;
+  Files left = pages;
+  for (const auto& [name, bytes] : pages) {
+    names.push_back(name);
+    lines += encoded(name, bytes.size());
+    left[name + ".txt"] = dialogo::glifi(bytes);
+  }
+  const e2e::Outcome r = run_with_arguments(names, pages);
+  EXPECT_EQ(r.out, lines);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.files, left);
+
+  // The encoder's own texts, made by the program itself.
+  constexpr std::size_t kLongest = 3 * 36 + 2;
+  Files sources;
+  std::vector<std::string> to_encode = {"-c"}, to_choose;
+  std::string decoding_lines;
+  for (std::size_t n = 0; n <= kLongest; ++n) {
+    std::string name = std::to_string(n);
+    name.insert(name.begin(), 's');
+    sources[name] = dialogo::casuali(n, static_cast<std::uint32_t>(n));
+    to_encode.push_back(name);
+    to_choose.push_back(name + ".txt");
+    decoding_lines += decoded(name + ".txt", dialogo::lunghezza_glifi(n));
+  }
+  const e2e::Outcome texts = run_with_arguments(to_encode, sources);
+  ASSERT_EQ(texts.status, 0) << texts.out;
+  const e2e::Outcome back = run_with_arguments(to_choose, texts.files);
+  EXPECT_EQ(back.out, decoding_lines);
+  EXPECT_EQ(back.err, "");
+  EXPECT_EQ(back.status, 0);
+  for (const auto& [name, bytes] : sources)
+    EXPECT_EQ(dialogo::file(back, name + ".txt.x2345"), bytes);
 }
 
 TEST(RigaDiComando, ChoosesForEachFileAndTakesEveryName) {
   // Encoded, decoded and encoded again in one run; a name shorter than four
   // characters and names that look like options after "--" are used as they
   // are, never asked for.
-  const e2e::Outcome r = con_argomenti(
+  const e2e::Outcome r = run_with_arguments(
       {"a.b", "vecchio.txt", "-", "--", "-c", "-d"},
       {{"a.b", "ab"}, {"vecchio.txt", dialogo::glifi("xy")}, {"-", "m"}, {"-c", "c"}, {"-d", "d"}});
-  const auto codificato = [](const std::string& nome, int n) {
-    return righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + nome,
-                  " Apertura riuscita", " Ha letto  " + std::to_string(n) + "  caratteri.",
-                  " Chiusura riuscita di " + nome + ".txt"});
-  };
-  EXPECT_EQ(r.out, codificato("a.b", 2) +
-                       righe({" Digita il nome del file da decodificare", " Cerco vecchio.txt",
-                              " Apertura riuscita", " Ha letto  16  caratteri.",
-                              " Chiusura riuscita file con estensione .x2345"}) +
-                       codificato("-", 1) + codificato("-c", 1) + codificato("-d", 1));
+  EXPECT_EQ(r.out, encoded("a.b", 2) + decoded("vecchio.txt", 16) + encoded("-", 1) +
+                       encoded("-c", 1) + encoded("-d", 1));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files.size(), 10u);
@@ -182,7 +231,7 @@ TEST(RigaDiComando, ChoosesForEachFileAndTakesEveryName) {
 }
 
 TEST(RigaDiComando, AnEmptyNameIsAFileNotFound) {
-  const e2e::Outcome r = con_argomenti({"-c", ""});
+  const e2e::Outcome r = run_with_arguments({"-c", ""});
   EXPECT_EQ(r.out, righe({" Digita il nome del file da trasformare in esadecimale", " Cerco ",
                           " Non trovo ", " ...altro tentativo..."}));
   EXPECT_EQ(r.err, "");
@@ -190,90 +239,267 @@ TEST(RigaDiComando, AnEmptyNameIsAFileNotFound) {
   EXPECT_TRUE(r.files.empty());
 }
 
+// A name that is no regular file is not read ahead to choose the job: a
+// named pipe whose writer has it open and writes nothing gets at once what
+// -c gives it, where a look at its start would wait for the writer.
+TEST(RigaDiComando, APipeIsNotReadAhead) {
+  if (e2e::windows_target()) GTEST_SKIP() << "a POSIX named pipe is no Windows pipe";
+  pid_t writer = 0;
+  e2e::Setup setup = with_arguments({"pipa", "b.bin"}, {{"b.bin", "b"}});
+  // Far more than the run takes: a run that waited for the writer would
+  // end killed, and the test would say so.
+  setup.time_limit_seconds = 60;
+  setup.prepare = [&writer](const fs::path& folder) {
+    const std::string pipe = (folder / "pipa").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    writer = ::fork();
+    if (writer == 0) {
+      // Opens the pipe for writing (which waits for a reader) and then
+      // holds it, writing nothing, until it is killed.
+      const int fd = ::open(pipe.c_str(), O_WRONLY);
+      if (fd >= 0) ::pause();
+      ::_exit(0);
+    }
+  };
+  const e2e::Outcome r = e2e::run_program("glificatore", setup);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, righe({" Digita il nome del file da trasformare in esadecimale", " Cerco pipa",
+                          " Apertura riuscita", " Ha letto  0  caratteri.",
+                          " Errore di lettura dal file pipa: " + e2e::os_text(ESPIPE),
+                          " Chiusura riuscita di pipa.txt"}) +
+                       encoded("b.bin", 1));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(dialogo::file(r, "pipa.txt"), dialogo::glifi(""));
+  EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
+}
+
+// On the command line a job that cannot open, create or finish its files
+// says why in its own lines and fails alone: the next job runs, and the
+// status is 1. No file of the user's is replaced without -f.
+TEST(RigaDiComando, AJobFailsAlone) {
+  const std::string text = dialogo::glifi("ab");
+  // A first section of a whole glyph line, so that the choice decodes it.
+  const std::string first_section(36, 'a');
+  const std::string two_sections = dialogo::glifi(first_section) + "\xD0" + dialogo::glifi("cd");
+  // Names that pass the system's limit for one name (255 bytes), and the
+  // file layer's for a whole one (259), in folders of their own.
+  const std::string long_name(254, 'n');
+  const std::string folders = std::string(100, 'l') + "/" + std::string(100, 'm');
+  const std::string past_limit = folders + "/" + std::string(60, 'f');         // 262 bytes
+  const std::string output_past_limit = folders + "/" + std::string(56, 'g');  // 258 + 4
+  const auto make_folders = [folders](const fs::path& folder) {
+    fs::create_directories(folder / folders);
+    std::ofstream(folder / folders / std::string(60, 'f')) << "x";
+    std::ofstream(folder / folders / std::string(56, 'g')) << "x";
+  };
+  const struct {
+    const char* why;
+    std::vector<std::string> arguments;  // b.bin follows them
+    Files files;
+    std::function<void(const fs::path&)> prepare;
+    std::string lines;  // before those of b.bin
+    Files left;         // besides b.bin and b.bin.txt
+  } cases[] = {
+      {"an existing text is kept",
+       {"a.bin"},
+       {{"a.bin", "a"}, {"a.bin.txt", "mine"}},
+       {},
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              " Esiste già a.bin.txt: non lo sostituisco senza -f"}),
+       {{"a.bin", "a"}, {"a.bin.txt", "mine"}}},
+      {"the decoder's first output is kept",
+       {"f.txt"},
+       {{"f.txt", text}, {"f.txt.x2345", "mine"}},
+       {},
+       righe({" Digita il nome del file da decodificare", " Cerco f.txt",
+              " Esiste già f.txt.x2345: non lo sostituisco senza -f"}),
+       {{"f.txt", text}, {"f.txt.x2345", "mine"}}},
+      {"a later section's output is kept: the job stops there",
+       {"f.txt"},
+       {{"f.txt", two_sections}, {"f.txt.x2346", "mine"}},
+       {},
+       righe({" Digita il nome del file da decodificare", " Cerco f.txt", " Apertura riuscita",
+              " Apre il file  2346", " Esiste già f.txt.x2346: non lo sostituisco senza -f",
+              " Ha letto  87  caratteri.", " Chiusura riuscita file con estensione .x2346"}),
+       {{"f.txt", two_sections}, {"f.txt.x2345", first_section}, {"f.txt.x2346", "mine"}}},
+      {"an output that is a folder, even with -f",
+       {"-f", "a.bin"},
+       {{"a.bin", "a"}},
+       [](const fs::path& folder) { fs::create_directory(folder / "a.bin.txt"); },
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              " Errore di creazione del file a.bin.txt: " + e2e::os_text(EISDIR)}),
+       {{"a.bin", "a"}}},
+      {"an input that is a folder",
+       {"a.bin"},
+       {},
+       [](const fs::path& folder) { fs::create_directory(folder / "a.bin"); },
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              " Errore di apertura del file a.bin: " + e2e::os_text(EISDIR)}),
+       {}},
+      {"an output name too long for the system",
+       {long_name},
+       {{long_name, "a"}},
+       {},
+       righe(
+           {" Digita il nome del file da trasformare in esadecimale", " Cerco " + long_name,
+            " Errore di creazione del file " + long_name + ".txt: " + e2e::os_text(ENAMETOOLONG)}),
+       {{long_name, "a"}}},
+      {"a name past the file layer's limit",
+       {past_limit},
+       {},
+       make_folders,
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + past_limit,
+              " Errore di apertura del file " + past_limit + ": " + e2e::os_text(ENAMETOOLONG)}),
+       {}},
+      {"an output name past the file layer's limit",
+       {output_past_limit},
+       {},
+       make_folders,
+       righe({" Digita il nome del file da trasformare in esadecimale",
+              " Cerco " + output_past_limit,
+              " Errore di creazione del file " + output_past_limit +
+                  ".txt: " + e2e::os_text(ENAMETOOLONG)}),
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("b.bin");
+    Files files = c.files;
+    files["b.bin"] = "b";
+    e2e::Setup setup = with_arguments(arguments, files);
+    setup.prepare = c.prepare;
+    const e2e::Outcome r = e2e::run_program("glificatore", setup);
+    const std::string expected = c.lines + encoded("b.bin", 1);
+    EXPECT_EQ(e2e::with_platform_text(r.out, expected), expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    Files left = c.left;
+    left["b.bin"] = "b";
+    left["b.bin.txt"] = dialogo::glifi("b");
+    EXPECT_EQ(r.files, left);
+  }
+}
+
+// Last bytes that the system refuses at the close (a full disk: the device
+// that is always full, behind the output's name) fail their job alone.
+TEST(RigaDiComando, LastBytesRefusedAtTheCloseFailTheirJobAlone) {
+  if (e2e::windows_target()) GTEST_SKIP() << "Windows has no device that is always full";
+  const struct {
+    const char* why;
+    std::string name;
+    std::string bytes;
+    std::string output;
+    std::string lines;
+  } cases[] = {
+      {"the encoder's text", "a.bin", "a", "a.bin.txt",
+       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
+              " Apertura riuscita", " Ha letto  1  caratteri.",
+              " Errore di scrittura sul file a.bin.txt: " + e2e::os_text(ENOSPC),
+              " Chiusura riuscita di a.bin.txt"})},
+      {"the decoder's output", "f.txt", dialogo::glifi("ab"), "f.txt.x2345",
+       righe({" Digita il nome del file da decodificare", " Cerco f.txt", " Apertura riuscita",
+              " Ha letto  16  caratteri.",
+              " Errore di scrittura sul file f.txt.x2345: " + e2e::os_text(ENOSPC),
+              " Chiusura riuscita file con estensione .x2345"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    e2e::Setup setup = with_arguments({"-f", c.name, "b.bin"}, {{c.name, c.bytes}, {"b.bin", "b"}});
+    setup.links[c.output] = "/dev/full";
+    const e2e::Outcome r = e2e::run_program("glificatore", setup);
+    EXPECT_EQ(r.out, c.lines + encoded("b.bin", 1));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
+  }
+}
+
+// With -f the outputs replace files of their names, as the pilot file's do.
+TEST(RigaDiComando, WithForceOutputsReplaceAsAPilotFileDoes) {
+  const Files files = {{"a.bin", "a"},
+                       {"a.bin.txt", "old text"},
+                       {"sezioni.txt", kTwoSections},
+                       {"sezioni.txt.x2345", "old first"},
+                       {"sezioni.txt.x2346", "old second"}};
+  const e2e::Outcome encoding = run_with_arguments({"-f", "-c", "a.bin"}, files);
+  const PilotRun encoding_pilot = run_from_pilot_file("1\n\"a.bin\"\n", files);
+  EXPECT_EQ(encoding.out, encoding_pilot.job_lines);
+  EXPECT_EQ(encoding.status, 0);
+  EXPECT_EQ(encoding.files, encoding_pilot.files);
+  EXPECT_EQ(dialogo::file(encoding, "a.bin.txt"), dialogo::glifi("a"));
+
+  const e2e::Outcome decoding = run_with_arguments({"-d", "-f", "sezioni.txt"}, files);
+  const PilotRun decoding_pilot = run_from_pilot_file("0\n\"sezioni.txt\" \".x\"\n", files);
+  EXPECT_EQ(decoding.out, decoding_pilot.job_lines);
+  EXPECT_EQ(decoding.status, 0);
+  EXPECT_EQ(decoding.files, decoding_pilot.files);
+  EXPECT_EQ(dialogo::file(decoding, "sezioni.txt.x2346"), "seconda");
+}
+
 // A folder of the test's own, beside the run's folder, with a file whose
 // name has a blank and an accent, in a subfolder whose name has them too.
 class AltraCartella : public ::testing::Test {
  protected:
   void SetUp() override {
-    cartella_ = fs::temp_directory_path() / ("qf-altra-" + std::to_string(::getpid()));
-    fs::create_directories(cartella_ / fs::u8path("sotto cartella è"));
+    folder_ = fs::temp_directory_path() / ("qf-altra-" + std::to_string(::getpid()));
+    fs::create_directories(folder_ / fs::u8path("sotto cartella è"));
   }
-  void TearDown() override { fs::remove_all(cartella_); }
+  void TearDown() override { fs::remove_all(folder_); }
 
-  fs::path percorso(const std::string& nome) const {
-    return cartella_ / fs::u8path("sotto cartella è") / fs::u8path(nome);
+  fs::path path(const std::string& name) const {
+    return folder_ / fs::u8path("sotto cartella è") / fs::u8path(name);
   }
-  void metti(const std::string& nome, const std::string& bytes) const {
-    std::ofstream(percorso(nome), std::ios::binary) << bytes;
+  void put(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
   }
-  std::string leggi(const std::string& nome) const {
-    std::ifstream f(percorso(nome), std::ios::binary);
+  std::string read(const std::string& name) const {
+    std::ifstream f(path(name), std::ios::binary);
     std::ostringstream bytes;
     bytes << f.rdbuf();
-    return f ? bytes.str() : "<no file " + nome + ">";
+    return f ? bytes.str() : "<no file " + name + ">";
   }
   // The full path as the system of the programs under test writes it: a
   // file dropped on a Windows program comes with its drive and backslashes.
-  std::string nome_intero(const std::string& nome) const {
-    const std::u8string utf8 = percorso(nome).u8string();
-    std::string intero(utf8.begin(), utf8.end());
-    if (!e2e::windows_target()) return intero;
-    for (char& c : intero)
+  std::string full_name(const std::string& name) const {
+    const std::u8string utf8 = path(name).u8string();
+    std::string full(utf8.begin(), utf8.end());
+    if (!e2e::windows_target()) return full;
+    for (char& c : full)
       if (c == '/') c = '\\';
-    return "Z:" + intero;
+    return "Z:" + full;
   }
 
  private:
-  fs::path cartella_;
+  fs::path folder_;
 };
 
 TEST_F(AltraCartella, OutputsGoBesideTheirFile) {
-  metti("foto 1.jpg", "jpeg");
-  metti("vecchia.txt", dialogo::glifi("vecchia"));
-  const std::string foto = nome_intero("foto 1.jpg");
-  const std::string vecchia = nome_intero("vecchia.txt");
-  const e2e::Outcome r = con_argomenti({foto, vecchia});
-  EXPECT_EQ(r.out, righe({" Digita il nome del file da trasformare in esadecimale",
-                          " Cerco " + foto, " Apertura riuscita", " Ha letto  4  caratteri.",
-                          " Chiusura riuscita di " + foto + ".txt",
-                          " Digita il nome del file da decodificare", " Cerco " + vecchia,
-                          " Apertura riuscita", " Ha letto  26  caratteri.",
-                          " Chiusura riuscita file con estensione .x2345"}));
+  put("foto 1.jpg", "jpeg");
+  put("vecchia.txt", dialogo::glifi("vecchia"));
+  const std::string foto = full_name("foto 1.jpg");
+  const std::string vecchia = full_name("vecchia.txt");
+  const e2e::Outcome r = run_with_arguments({foto, vecchia});
+  EXPECT_EQ(r.out, encoded(foto, 4) + decoded(vecchia, 26));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.files.empty()) << "nothing in the current folder";
-  EXPECT_EQ(leggi("foto 1.jpg.txt"), dialogo::glifi("jpeg"));
-  EXPECT_EQ(leggi("vecchia.txt.x2345"), "vecchia");
+  EXPECT_EQ(read("foto 1.jpg.txt"), dialogo::glifi("jpeg"));
+  EXPECT_EQ(read("vecchia.txt.x2345"), "vecchia");
 }
 
-// A file that exists but cannot be opened ends the run as in the dialogue:
-// the diagnostic, status 2, and no job after it.
-TEST(RigaDiComando, AFileThatCannotBeOpenedEndsTheRun) {
-  e2e::Setup setup;
-  setup.arguments = {"-c", "a.bin", "cartella.bin", "b.bin"};
-  setup.files = {{"a.bin", "a"}, {"b.bin", "b"}};
-  setup.prepare = [](const fs::path& folder) { fs::create_directory(folder / "cartella.bin"); };
-  const e2e::Outcome r = e2e::run_program("glificatore", setup);
-  EXPECT_EQ(r.out, righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
-                          " Apertura riuscita", " Ha letto  1  caratteri.",
-                          " Chiusura riuscita di a.bin.txt",
-                          " Digita il nome del file da trasformare in esadecimale",
-                          " Cerco cartella.bin", " Apertura riuscita"}));
-  const std::string expected = dialogo::apertura_rifiutata(159, "cartella.bin", EISDIR);
-  EXPECT_EQ(e2e::with_platform_text(r.err, expected), expected);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.files, (Files{{"a.bin", "a"}, {"a.bin.txt", dialogo::glifi("a")}, {"b.bin", "b"}}));
-}
-
-const std::string kUso =
-    "Uso: glificatore [-c | -d] [-e EST] [--] FILE...\n"
+const std::string kUsage =
+    "Uso: glificatore [-c | -d] [-e EST] [-f] [--] FILE...\n"
     "     glificatore               (senza argomenti: il dialogo)\n"
     "Per saperne di più: glificatore --help\n";
 
 TEST(RigaDiComando, AWrongCommandLineGivesTheUsage) {
   const struct {
-    std::vector<std::string> argomenti;
-    const char* errore;
+    std::vector<std::string> arguments;
+    std::string error;
   } cases[] = {
       {{"-x", "dati.bin"}, "opzione sconosciuta: -x"},
       {{"-cx", "dati.bin"}, "opzione sconosciuta: -x"},
@@ -283,15 +509,34 @@ TEST(RigaDiComando, AWrongCommandLineGivesTheUsage) {
       {{"dati.bin", "-e"}, "l'opzione -e vuole un valore"},
       {{"-c"}, "manca il nome di un file"},
       {{"--"}, "manca il nome di un file"},
+      {{"-d", "-e", ".jpeg", "dati.bin"},
+       "estensione \".jpeg\" non valida: vuole da 1 a 4 caratteri"},
+      {{"-d", "-e", "", "dati.bin"}, "estensione \"\" non valida: vuole da 1 a 4 caratteri"},
+      {{"-d", "-e", ".èèèè", "dati.bin"},
+       "estensione \".èèèè\" non valida: vuole da 1 a 4 caratteri"},
+      {{"-e.zip", "-e", ".jpeg", "dati.bin"},
+       "estensione \".jpeg\" non valida: vuole da 1 a 4 caratteri"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.errore);
-    const e2e::Outcome r = con_argomenti(c.argomenti, {{"dati.bin", "abc"}});
+    SCOPED_TRACE(c.error);
+    const e2e::Outcome r = run_with_arguments(c.arguments, {{"dati.bin", "abc"}});
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("glificatore: ") + c.errore + "\n" + kUso);
+    EXPECT_EQ(r.err, "glificatore: " + c.error + "\n" + kUsage);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.files.size(), 1u) << "no job may run";
   }
+}
+
+// An extension that is not UTF-8 (a Latin-1 letter) could end a name inside
+// no character at all: refused. Only a POSIX command line can carry it.
+TEST(RigaDiComando, AnExtensionThatIsNotUtf8IsRefused) {
+  if (e2e::windows_target()) GTEST_SKIP() << "a Windows command line is always Unicode";
+  const e2e::Outcome r =
+      run_with_arguments({"-d", "-e", ".\xE8", "dati.bin"}, {{"dati.bin", "abc"}});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "glificatore: estensione \".\xE8\" non valida: vuole da 1 a 4 caratteri\n" + kUsage);
+  EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace

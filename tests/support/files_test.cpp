@@ -378,6 +378,56 @@ TEST_F(Files, NamesOf259And260Bytes) {
   EXPECT_EQ(byte.view(), "x");
 }
 
+// An open with a status result reports what the fatal open would end the run
+// with, and leaves the unit not open; the run goes on.
+TEST_F(Files, OpenWithStatusReportsInsteadOfEndingTheRun) {
+  put("c'è", "old");
+  put("pilota", "1\n");
+  std::filesystem::create_directory("cartella");
+  support::open(at(1), Unit{11}, "pilota", {OpenStatus::old, Action::read});
+  const struct {
+    const char* why;
+    std::string name;
+    OpenOptions options;
+    std::int32_t code;
+    std::string text;
+  } cases[] = {
+      {"a missing file", "manca.bin", read_records(1), ENOENT, e2e::os_text(ENOENT)},
+      {"a new file that is there", "c'è", write_records(1, OpenStatus::new_file), EEXIST,
+       e2e::os_text(EEXIST)},
+      {"a name of 260 bytes", std::string(260, 'n'), write_records(1),
+       support::os::name_too_long_error(), support::name_too_long_text()},
+      {"a folder", "cartella", read_records(1), EISDIR, e2e::os_text(EISDIR)},
+      {"a file open on another unit", "pilota  ", read_records(1), support::kAlreadyOpenElsewhere,
+       "File already opened in another unit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Status status;
+    support::open(at(2), kIn, c.name, c.options, status);
+    if (!e2e::windows_target() || c.code == support::kAlreadyOpenElsewhere ||
+        c.code == support::os::name_too_long_error()) {
+      EXPECT_EQ(status.code, c.code);
+      EXPECT_EQ(support::open_failure_text(status), c.text);
+    } else {
+      EXPECT_NE(status.code, 0);  // the Windows body numbers its errors its own way
+    }
+    Text<1> byte;
+    support::read_record(at(3), kIn, 1, byte, status);
+    EXPECT_EQ(status.code, support::kUnitNotOpen);
+  }
+  EXPECT_EQ(bytes_of("c'è"), "old");
+
+  Status status;
+  support::open(at(4), kIn, "c'è", read_records(1), status);
+  EXPECT_EQ(status.code, 0);
+  std::string got;
+  EXPECT_EQ(read_all(kIn, got).back(), support::kRecordOutsideFile);
+  EXPECT_EQ(got, "old");
+  support::close(at(5), kIn);
+  support::close(at(6), Unit{11});
+}
+
 // --- Failures that end the run, each in a child process ---
 
 struct FatalCase {
@@ -585,6 +635,36 @@ TEST(FullDisk, CloseThatLosesDataEndsTheRun) {
   EXPECT_EQ(records.err,
             "At line 4 of file prova file: \"pieno2\"\n" + kTraceback + expected_error);
   EXPECT_EQ(records.status, 2);
+}
+
+// The same close with a status result tells the refusal and the run goes
+// on; a refusal a record write has told already is not told again.
+TEST(FullDisk, CloseWithStatusReportsTheRefusal) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  e2e::Setup setup;
+  setup.links = {{"pieno", "/dev/full"}};
+  const auto outcome = e2e::run_in_child(
+      [] {
+        Status status;
+        support::open(at(1), kOut, "pieno", write_records(2));
+        support::write_record(at(2), kOut, 1, "ab", status);
+        support::close(at(3), kOut, status);
+        support::write_list(at(4), "chiusura", status.code);
+        support::close(at(5), kOut, status);
+        support::write_list(at(6), "unita chiusa", status.code);
+
+        support::open(at(7), kOut, "pieno", write_records(1));
+        std::int32_t record = 1;
+        do support::write_record(at(8), kOut, record++, "x", status);
+        while (status.ok());
+        support::close(at(9), kOut, status);
+        support::write_list(at(10), "gia detto", status.code);
+      },
+      setup);
+  EXPECT_EQ(outcome.out,
+            " chiusura " + std::to_string(ENOSPC) + "\r\n unita chiusa 0\r\n gia detto 0\r\n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
 }
 
 }  // namespace

@@ -269,6 +269,25 @@ TEST_F(PlatformCalls, RefusalsMeanTheSame) {
             Meaning::refused);
 }
 
+// Only a file whose bytes can be read at once is a regular file: not a
+// missing name, not a name no file can have, not a folder. (Pipes are the
+// end-to-end tests' part: not every system can make one by name.)
+TEST_F(PlatformCalls, RegularFiles) {
+  const std::string name = fresh_name();
+  EXPECT_FALSE(os::is_regular_file(name));
+  const os::Handle h = open(name, os::Disposition::create_new, os::Direction::write_only);
+  EXPECT_TRUE(os::is_regular_file(name)) << "open for writing";
+  EXPECT_EQ(os::close(h), 0);
+  EXPECT_TRUE(os::is_regular_file(name));
+  EXPECT_FALSE(os::is_regular_file(std::string("a\0b", 3)));
+  EXPECT_FALSE(os::is_regular_file(""));
+
+  if (!has_folders()) return;
+  std::filesystem::create_directory("cartella");
+  EXPECT_FALSE(os::is_regular_file("cartella"));
+  EXPECT_FALSE(os::is_regular_file("."));
+}
+
 // A file is the same file by its name and by a handle, and another file is
 // another, while both are there; a missing name leads to none.
 TEST_F(PlatformCalls, Identity) {

@@ -65,6 +65,24 @@ int file_id(HANDLE file, FileId& id) {
   return 0;
 }
 
+// A name in the device namespace ("\\.\pipe\x", "\\.\COM1") leads to no
+// file on a disk. Such a name is never opened to be asked about: opening the
+// name of a pipe connects to the pipe.
+bool in_device_namespace(const std::string& name) {
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  return name.size() >= 4 && separator(name[0]) && separator(name[1]) && name[2] == '.' &&
+         separator(name[3]);
+}
+
+// Opens `name` asking no access, only to read what the file is, whoever
+// holds it; folders too. INVALID_HANDLE_VALUE when it cannot.
+HANDLE open_to_look(const std::string& name) {
+  std::wstring wide;
+  if (wide_name(name, wide) != 0) return INVALID_HANDLE_VALUE;
+  return ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
 }  // namespace
 
 int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
@@ -217,6 +235,21 @@ bool exists(const std::string& name) {
   return ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool is_regular_file(const std::string& name) {
+  if (fault::point(fault::Call::exists).error) return false;
+  if (in_device_namespace(name)) return false;
+  // Reserved device names (NUL, CON, COM1) open as character devices,
+  // folders with their attribute.
+  const HANDLE file = open_to_look(name);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool regular = ::GetFileType(file) == FILE_TYPE_DISK &&
+                       ::GetFileInformationByHandle(file, &info) &&
+                       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  ::CloseHandle(file);
+  return regular;
+}
+
 int identify(Handle handle, FileId& id) {
   if (const fault::Verdict v = fault::point(fault::Call::identify); v.error) return v.error;
   return file_id(win(handle), id);
@@ -224,12 +257,7 @@ int identify(Handle handle, FileId& id) {
 
 bool identify(const std::string& name, FileId& id) {
   if (fault::point(fault::Call::identify).error) return false;
-  std::wstring wide;
-  if (wide_name(name, wide) != 0) return false;
-  // No access asked: only the file's identity is read, whoever holds it.
-  const HANDLE file =
-      ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = open_to_look(name);
   if (file == INVALID_HANDLE_VALUE) return false;
   const int error = file_id(file, id);
   ::CloseHandle(file);
