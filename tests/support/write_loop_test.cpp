@@ -1,11 +1,12 @@
 // How the POSIX body's write_all and write_all_at loop over what the system's
 // write and pwrite give back: short writes are completed, an interrupted call
 // is made again, a full non-blocking output is waited on, a refusal ends the
-// loop with its error, and a call that takes no byte and gives no reason
-// ends it too, with an error, instead of asking again for ever. No real file
-// system gives those answers on demand, so this executable puts its own write
-// and pwrite in front of the C library's: for one made-up descriptor they follow a script and keep the
-// bytes they take; every other descriptor goes to the system as usual.
+// loop with its error, and a call that takes no byte and gives no reason ends
+// it too, with an error, instead of asking again for ever. No real file system
+// gives those answers on demand, so this executable puts its own write and
+// pwrite in front of the C library's: for one made-up descriptor they follow a
+// script and keep the bytes they take; every other descriptor goes to the
+// system as usual.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
