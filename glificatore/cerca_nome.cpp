@@ -50,4 +50,9 @@ bool cerca_nome_dato(const LuoghiRicerca& at, std::string_view domanda, std::str
   return cerca_una_volta(at, support::without_trailing_blanks(nome));
 }
 
+void cerca_flusso(const LuoghiRicerca& at, std::string_view domanda, std::string_view nome) {
+  support::write_list(at.domanda, domanda);
+  support::write_list(at.cerco, "Cerco ", nome);
+}
+
 }  // namespace glificatore

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "glificatore/avviso_lettura.h"
+#include "glificatore/canali.h"
 #include "glificatore/cerca_nome.h"
 #include "glificatore/glifi.h"
 #include "support/files.h"
@@ -102,13 +103,16 @@ class Scrittore {
 // same numbers and statuses, as one transfer per byte. The copy runs to the
 // end of the source, whatever its size: record numbers are 64-bit. Returns
 // true when the whole source was read and its text written whole.
-bool converti(std::string_view nome) {
+// As a filter the source is standard input and the text goes to standard
+// output, which `nome` then names.
+bool converti(std::string_view nome, Canali canali) {
+  const bool flussi = canali == Canali::flussi_standard;
   support::write_list(at(157), "Apertura riuscita");
   support::open(at(159), kSorgente, nome,
-                {support::OpenStatus::old, support::Action::read, true, 1});
-  const std::string bersaglio = std::string(nome) + ".txt";
+                {support::OpenStatus::old, support::Action::read, true, 1, flussi});
+  const std::string bersaglio = flussi ? std::string(nome) : std::string(nome) + ".txt";
   support::open(at(161), kBersaglio, bersaglio,
-                {support::OpenStatus::replace, support::Action::write, true, 2});
+                {support::OpenStatus::replace, support::Action::write, true, 2, flussi});
 
   // The opening's status results are not looked at: a refusal shows up at the
   // first record write that hands the buffer over, or not at all.
@@ -154,7 +158,7 @@ bool converti(std::string_view nome) {
     }
   }
   support::close(at(188), kBersaglio);
-  support::write_list(at(189), "Chiusura riuscita di ", nome, ".txt");
+  support::write_list(at(189), "Chiusura riuscita di ", bersaglio);
   return !lettura_rifiutata && !detto;
 }
 
@@ -165,12 +169,17 @@ constexpr std::string_view kDomanda = "Digita il nome del file da trasformare in
 
 void codifica(std::string_view nome) {
   support::Text<256> trovato;
-  if (cerca_nome(kLuoghi, kDomanda, nome, trovato)) (void)converti(trovato.trimmed());
+  if (cerca_nome(kLuoghi, kDomanda, nome, trovato)) (void)converti(trovato.trimmed(), Canali::file);
 }
 
 bool codifica_file(std::string_view nome) {
   return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
-         converti(support::without_trailing_blanks(nome));
+         converti(support::without_trailing_blanks(nome), Canali::file);
+}
+
+bool codifica_flusso(std::string_view nome) {
+  cerca_flusso(kLuoghi, kDomanda, nome);
+  return converti(nome, Canali::flussi_standard);
 }
 
 }  // namespace glificatore

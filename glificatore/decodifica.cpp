@@ -9,6 +9,7 @@
 #include <string>
 
 #include "glificatore/avviso_lettura.h"
+#include "glificatore/canali.h"
 #include "glificatore/cerca_nome.h"
 #include "glificatore/glifi.h"
 #include "support/files.h"
@@ -29,12 +30,15 @@ constexpr std::int32_t kUltimaSezione = 9999;
 constexpr std::size_t kBlocco = support::kFileBuffer / 2 + 2;
 
 // Opens the output file of one section; `uscita` is a buffer the caller
-// keeps from one section to the next, so that a name costs no allocation.
+// keeps from one section to the next, so that a name costs no allocation. As
+// a filter every section goes on standard output, one after another.
 void apri_uscita(support::Loc at, std::string& uscita, std::string_view nome,
-                 std::string_view estensione, const support::Text<4>& suffisso) {
-  uscita.assign(nome).append(estensione).append(suffisso.view());
+                 std::string_view estensione, const support::Text<4>& suffisso, Canali canali) {
+  const bool flussi = canali == Canali::flussi_standard;
+  uscita.assign(nome);
+  if (!flussi) uscita.append(estensione).append(suffisso.view());
   support::open(at, kUscita, uscita,
-                {support::OpenStatus::replace, support::Action::write, true, 1});
+                {support::OpenStatus::replace, support::Action::write, true, 1, flussi});
 }
 
 // Decodes the input taken straight from the file layer's buffer, a buffer's
@@ -46,7 +50,7 @@ void apri_uscita(support::Loc at, std::string& uscita, std::string_view nome,
 // with the first digit after it. The input is read to its end, whatever its
 // size: record numbers are 64-bit. Returns true when the whole input was read
 // and decoded, every byte written.
-bool converti(std::string_view nome, std::string_view estensione) {
+bool converti(std::string_view nome, std::string_view estensione, Canali canali) {
   support::write_list(at(246), "Apertura riuscita");
   Coppia coppia;
   support::RecordNumber scritti = 0;
@@ -54,11 +58,12 @@ bool converti(std::string_view nome, std::string_view estensione) {
   support::Text<4> suffisso;
   support::convert_i4(suffisso, sezione);
   support::open(at(252), kIngresso, nome,
-                {support::OpenStatus::old, support::Action::read, true, 1});
+                {support::OpenStatus::old, support::Action::read, true, 1,
+                 canali == Canali::flussi_standard});
   // The first output exists before any byte is read, so every decoding that
   // gets this far leaves at least one file, possibly empty.
   std::string uscita;
-  apri_uscita(at(254), uscita, nome, estensione, suffisso);
+  apri_uscita(at(254), uscita, nome, estensione, suffisso, canali);
 
   support::Status stato;
   std::array<char, kBlocco> blocco;
@@ -110,7 +115,7 @@ bool converti(std::string_view nome, std::string_view estensione) {
       }
       support::write_list(at(281), "Apre il file ", sezione);
       support::convert_i4(suffisso, sezione);
-      apri_uscita(at(283), uscita, nome, estensione, suffisso);
+      apri_uscita(at(283), uscita, nome, estensione, suffisso, canali);
       scritti = 0;
       p = tratto + 1;
     }
@@ -130,12 +135,18 @@ constexpr std::string_view kDomanda = "Digita il nome del file da decodificare";
 
 void decodifica(std::string_view nome, std::string_view estensione) {
   support::Text<256> trovato;
-  if (cerca_nome(kLuoghi, kDomanda, nome, trovato)) (void)converti(trovato.trimmed(), estensione);
+  if (cerca_nome(kLuoghi, kDomanda, nome, trovato))
+    (void)converti(trovato.trimmed(), estensione, Canali::file);
 }
 
 bool decodifica_file(std::string_view nome, std::string_view estensione) {
   return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
-         converti(support::without_trailing_blanks(nome), estensione);
+         converti(support::without_trailing_blanks(nome), estensione, Canali::file);
+}
+
+bool decodifica_flusso(std::string_view nome, std::string_view estensione) {
+  cerca_flusso(kLuoghi, kDomanda, nome);
+  return converti(nome, estensione, Canali::flussi_standard);
 }
 
 }  // namespace glificatore

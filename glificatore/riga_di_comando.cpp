@@ -5,6 +5,7 @@
 
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
+#include "glificatore/filtro.h"
 #include "glificatore/programma.h"
 #include "glificatore/testo_glifi.h"
 #include "support/command_line.h"
@@ -49,6 +50,8 @@ bool da_decodificare(const support::CommandLine& riga, std::string_view nome) {
 [[noreturn]] void esegui(const support::CommandLine& riga) {
   if (riga.has('c') && riga.has('d')) support::usage_error(kTesto, "-c e -d non vanno insieme");
   if (riga.operands.empty()) support::usage_error(kTesto, "manca il nome di un file");
+  if (!prepara_filtro(riga.operands))
+    support::usage_error(kTesto, "- (lo standard input) si legge una volta sola");
   // The extension as a pilot file's second item gives it: its first four
   // characters, the first of them always made a full stop. Without -e, the
   // manual mode's.
@@ -61,6 +64,10 @@ bool da_decodificare(const support::CommandLine& riga, std::string_view nome) {
   bool riusciti = true;
   for (const std::string& dato : riga.operands) {
     const std::string_view nome = support::without_trailing_blanks(dato);
+    if (e_flusso_standard(nome)) {
+      riusciti = filtra(riga.has('d'), estensione.trimmed()) && riusciti;
+      continue;
+    }
     const bool riuscito = da_decodificare(riga, nome) ? decodifica_file(nome, estensione.trimmed())
                                                       : codifica_file(nome);
     riusciti = riusciti && riuscito;
