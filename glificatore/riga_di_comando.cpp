@@ -28,6 +28,9 @@ constexpr support::ProgramText kTesto{
     "... a ogni byte 208). Senza -c e -d decodifica un FILE che comincia come i\n"
     "testi della codifica (\"<!--\", a capo, una riga di cifre a glifi) e\n"
     "codifica ogni altro FILE.\n"
+    "Il FILE - legge standard input e scrive su standard output il testo (con -c\n"
+    "o senza -c e -d) o, con -d, i byte decodificati, le sezioni una dopo l'altra;\n"
+    "le righe dei lavori vanno allora su standard error.\n"
     "Senza argomenti dialoga: usa un file pilota (glificatoreini.txt o\n"
     "glificatoreinu.txt) o chiede che cosa fare.\n",
     "  -c         codifica ogni FILE\n"
@@ -36,8 +39,9 @@ constexpr support::ProgramText kTesto{
     "             4 caratteri, il primo sempre sostituito da un punto (senza -e, .x)\n"
     "  --         ogni argomento che segue è un FILE, anche se comincia con -\n",
     "Stato d'uscita: 0 se ogni lavoro è riuscito; 1 se qualcuno no (un file non\n"
-    "trovato, una lettura o una scrittura rifiutata); 2 per un'opzione sbagliata o\n"
-    "un errore fatale (un file che non si riesce ad aprire o a creare).\n",
+    "trovato, una lettura o una scrittura rifiutata, standard output chiuso o\n"
+    "pieno); 2 per un'opzione sbagliata o un errore fatale (un file che non si\n"
+    "riesce ad aprire o a creare).\n",
 };
 
 // Whether the file `nome` is to be decoded.
