@@ -122,9 +122,6 @@ TEST(Filtro, DashTwiceIsAUsageError) {
 // its other end) or a full device, at a hand-over of the buffer (a large
 // input) or only at the end (a small one). The job says why and fails alone.
 TEST(Filtro, RefusedOutputIsToldWithItsReasonAndStatusOne) {
-  if (e2e::windows_target())
-    GTEST_SKIP() << "Wine opens no POSIX device and keeps no POSIX pipe end closed for a "
-                    "Windows program: its output pipe stays the harness's";
   const struct {
     const char* why;
     int error;
@@ -151,17 +148,20 @@ TEST(Filtro, RefusedOutputIsToldWithItsReasonAndStatusOne) {
             e2e::exec_program("glificatore", {"-c", "-"});
           },
           setup);
+      // A large input fails at the first hand-over of the buffer: the record
+      // after the 8192 that fill it, which holds source byte 7969. A small
+      // one is refused only at the end.
+      const std::string atteso =
+          righe({" Digita il nome del file da trasformare in esadecimale", " Cerco -",
+                 " Apertura riuscita",
+                 n < kBuffer ? " Ha letto  10  caratteri."
+                             : " Errore scrittura a  8193  avendo letto  7969",
+                 " Chiusura riuscita di -",
+                 " Errore di scrittura sullo standard output: " + e2e::os_text(c.error)});
       EXPECT_EQ(r.out, "");
+      EXPECT_EQ(e2e::with_platform_text(r.err, atteso), atteso);
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.status, 1);
-      const std::string motivo =
-          righe({" Errore di scrittura sullo standard output: " + e2e::os_text(c.error)});
-      EXPECT_TRUE(
-          r.err.starts_with(righe({" Digita il nome del file da trasformare in "
-                                   "esadecimale",
-                                   " Cerco -", " Apertura riuscita"})))
-          << r.err;
-      EXPECT_TRUE(r.err.ends_with(" Chiusura riuscita di -\r\n" + motivo)) << r.err;
     }
   }
 }
@@ -212,8 +212,6 @@ e2e::Outcome with_nonblocking_output(std::vector<std::string> argomenti, const e
 }
 
 TEST(UscitaNonBloccante, EveryConsoleLineArrivesWhole) {
-  if (e2e::windows_target())
-    GTEST_SKIP() << "a Windows program's standard output is no non-blocking POSIX pipe";
   e2e::Setup setup;
   std::vector<std::string> argomenti = {"-c"};
   std::string attese;
@@ -232,8 +230,6 @@ TEST(UscitaNonBloccante, EveryConsoleLineArrivesWhole) {
 }
 
 TEST(UscitaNonBloccante, EveryByteOfTheFilterArrives) {
-  if (e2e::windows_target())
-    GTEST_SKIP() << "a Windows program's standard output is no non-blocking POSIX pipe";
   e2e::Setup setup;
   setup.stdin_bytes = dialogo::casuali(100000, 11);
   const e2e::Outcome r = with_nonblocking_output({"-c", "-"}, setup);

@@ -157,9 +157,10 @@ TEST(RigaDiComando, WithoutOptionsDecodesWhatOpensAsAText) {
 TEST(RigaDiComando, ChoosesForEachFileAndTakesEveryName) {
   // Encoded, decoded and encoded again in one run; a name shorter than four
   // characters and names that look like options after "--" are used as they
-  // are, never asked for.
+  // are, never asked for. A file named "-" is "./-": "-" alone is standard
+  // input.
   const e2e::Outcome r = con_argomenti(
-      {"a.b", "vecchio.txt", "-", "--", "-c", "-d"},
+      {"a.b", "vecchio.txt", "./-", "--", "-c", "-d"},
       {{"a.b", "ab"}, {"vecchio.txt", dialogo::glifi("xy")}, {"-", "m"}, {"-c", "c"}, {"-d", "d"}});
   const auto codificato = [](const std::string& nome, int n) {
     return righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + nome,
@@ -170,7 +171,7 @@ TEST(RigaDiComando, ChoosesForEachFileAndTakesEveryName) {
                        righe({" Digita il nome del file da decodificare", " Cerco vecchio.txt",
                               " Apertura riuscita", " Ha letto  16  caratteri.",
                               " Chiusura riuscita file con estensione .x2345"}) +
-                       codificato("-", 1) + codificato("-c", 1) + codificato("-d", 1));
+                       codificato("./-", 1) + codificato("-c", 1) + codificato("-d", 1));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files.size(), 10u);
