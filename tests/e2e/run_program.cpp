@@ -61,9 +61,18 @@ void exchange(pid_t child, int in_fd, int out_fd, int err_fd, const Setup& setup
     pollfd fds[3];
     int n = 0;
     int in_index = -1, out_index = -1, err_index = -1;
-    if (in_fd >= 0) { in_index = n; fds[n++] = {in_fd, POLLOUT, 0}; }
-    if (out_fd >= 0) { out_index = n; fds[n++] = {out_fd, POLLIN, 0}; }
-    if (err_fd >= 0) { err_index = n; fds[n++] = {err_fd, POLLIN, 0}; }
+    if (in_fd >= 0) {
+      in_index = n;
+      fds[n++] = {in_fd, POLLOUT, 0};
+    }
+    if (out_fd >= 0) {
+      out_index = n;
+      fds[n++] = {out_fd, POLLIN, 0};
+    }
+    if (err_fd >= 0) {
+      err_index = n;
+      fds[n++] = {err_fd, POLLIN, 0};
+    }
     const double left = deadline - seconds_now();
     if (left <= 0) {
       outcome.timed_out = true;
