@@ -27,15 +27,17 @@ bool prepara_filtro(std::span<const std::string> operandi) {
   return flussi <= 1;
 }
 
-bool filtra(bool decodifica, std::string_view estensione) {
-  const bool riuscito = decodifica ? decodifica_flusso(kFlussoStandard, estensione)
-                                   : codifica_flusso(kFlussoStandard);
-  // A refusal at the hand-over of the last bytes reaches no record write:
-  // it is told here, as is the reason of one that did.
+bool filtra(bool da_decodificare, std::string_view estensione) {
+  const bool riuscito = da_decodificare ? decodifica_flusso(kFlussoStandard, estensione)
+                                        : codifica_flusso(kFlussoStandard);
+  // The last bytes are handed over at the close, where a refusal reaches no
+  // record write: so the reason of every refusal is told here, after the
+  // job's lines.
   const support::Status rifiuto{support::standard_output_refusal()};
   if (rifiuto.ok()) return riuscito;
-  support::write_list(at(decodifica ? 290 : 189), "Errore di scrittura sullo standard output: ",
-                      support::refusal_text(rifiuto));
+  support::write_list(
+      at(da_decodificare ? 290 : 189),
+      "Errore di scrittura sullo standard output: ", support::refusal_text(rifiuto));
   return false;
 }
 

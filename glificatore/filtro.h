@@ -17,10 +17,10 @@ namespace glificatore {
 // can be read only once.
 [[nodiscard]] bool prepara_filtro(std::span<const std::string> operandi);
 
-// The job of "-": standard input decoded (`decodifica`) or else encoded to
+// The job of "-": standard input decoded (`da_decodificare`) or else encoded to
 // standard output; nothing is read ahead to choose. A refusal of standard
 // output (a reader gone, a full device) is told with its reason after the
 // job's lines. True when the job worked.
-[[nodiscard]] bool filtra(bool decodifica, std::string_view estensione);
+[[nodiscard]] bool filtra(bool da_decodificare, std::string_view estensione);
 
 }  // namespace glificatore
