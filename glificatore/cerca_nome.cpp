@@ -57,4 +57,9 @@ bool cerca_nome_dato(const LuoghiRicerca& at, std::string_view domanda, std::str
   return false;
 }
 
+void cerca_flusso(const LuoghiRicerca& at, std::string_view domanda, std::string_view nome) {
+  support::write_list(at.domanda, domanda);
+  support::write_list(at.cerco, "Cerco ", nome);
+}
+
 }  // namespace glificatore

@@ -34,4 +34,8 @@ struct LuoghiRicerca {
 [[nodiscard]] bool cerca_nome_dato(const LuoghiRicerca& at, std::string_view domanda,
                                    std::string_view nome);
 
+// The search for standard input, named `nome` on the command line: the same
+// first lines, and nothing to look for.
+void cerca_flusso(const LuoghiRicerca& at, std::string_view domanda, std::string_view nome);
+
 }  // namespace glificatore

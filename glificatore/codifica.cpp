@@ -103,12 +103,14 @@ class Scrittore {
 // same numbers and statuses, as one transfer per byte. The copy runs to the
 // end of the source, whatever its size: record numbers are 64-bit. Returns
 // true when the whole source was read and its text written whole.
+// As a filter (regole.flussi) the source is standard input and the text
+// goes to standard output, which `nome` then names.
 bool converti(std::string_view nome, const Regole& regole) {
   // In the dialogue this line comes before the opens, whose failure ends the
   // run; on the command line, where it ends the job alone, after them.
   if (!regole.da_solo) support::write_list(at(157), "Apertura riuscita");
   if (!apri_ingresso(at(159), regole, kSorgente, nome)) return false;
-  const std::string bersaglio = std::string(nome) + ".txt";
+  const std::string bersaglio = regole.flussi ? std::string(nome) : std::string(nome) + ".txt";
   if (!crea_uscita(at(161), regole, kBersaglio, bersaglio, 2)) {
     support::close(at(184), kSorgente);
     return false;
@@ -159,7 +161,7 @@ bool converti(std::string_view nome, const Regole& regole) {
     }
   }
   const bool chiuso = chiudi_uscita(at(188), regole, kBersaglio, bersaglio);
-  support::write_list(at(189), "Chiusura riuscita di ", nome, ".txt");
+  support::write_list(at(189), "Chiusura riuscita di ", bersaglio);
   return !lettura_rifiutata && !detto && chiuso;
 }
 
@@ -177,6 +179,11 @@ void codifica(std::string_view nome) {
 bool codifica_file(std::string_view nome, bool sostituisce) {
   return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
          converti(support::without_trailing_blanks(nome), {true, sostituisce});
+}
+
+bool codifica_flusso(std::string_view nome) {
+  cerca_flusso(kLuoghi, kDomanda, nome);
+  return converti(nome, kRegoleFiltro);
 }
 
 }  // namespace glificatore

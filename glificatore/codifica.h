@@ -21,4 +21,9 @@ void codifica(std::string_view nome);
 // file was found, read to its end, and its text written whole.
 [[nodiscard]] bool codifica_file(std::string_view nome, bool sostituisce);
 
+// The same job as a filter: standard input encoded to standard output, which
+// carries the text alone; `nome` names them in the job's lines. True when the
+// whole input was read and the text handed over without a refusal.
+[[nodiscard]] bool codifica_flusso(std::string_view nome);
+
 }  // namespace glificatore

@@ -31,10 +31,12 @@ constexpr std::size_t kBlocco = support::kFileBuffer / 2 + 2;
 
 // Opens the output file of one section, as crea_uscita does; `uscita` is a
 // buffer the caller keeps from one section to the next, so that a name costs
-// no allocation.
+// no allocation. As a filter every section goes on standard output, one
+// after another.
 bool apri_uscita(support::Loc at, const Regole& regole, std::string& uscita, std::string_view nome,
                  std::string_view estensione, const support::Text<4>& suffisso) {
-  uscita.assign(nome).append(estensione).append(suffisso.view());
+  uscita.assign(nome);
+  if (!regole.flussi) uscita.append(estensione).append(suffisso.view());
   return crea_uscita(at, regole, kUscita, uscita, 1);
 }
 
@@ -154,6 +156,11 @@ void decodifica(std::string_view nome, std::string_view estensione) {
 bool decodifica_file(std::string_view nome, std::string_view estensione, bool sostituisce) {
   return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
          converti(support::without_trailing_blanks(nome), estensione, {true, sostituisce});
+}
+
+bool decodifica_flusso(std::string_view nome, std::string_view estensione) {
+  cerca_flusso(kLuoghi, kDomanda, nome);
+  return converti(nome, estensione, kRegoleFiltro);
 }
 
 }  // namespace glificatore

@@ -22,4 +22,10 @@ void decodifica(std::string_view nome, std::string_view estensione);
 [[nodiscard]] bool decodifica_file(std::string_view nome, std::string_view estensione,
                                    bool sostituisce);
 
+// The same job as a filter: standard input decoded to standard output, every
+// section's bytes one after another; `nome` names them in the job's lines,
+// and `estensione` only counts the sections in them. True when the whole
+// input was read and every byte handed over without a refusal.
+[[nodiscard]] bool decodifica_flusso(std::string_view nome, std::string_view estensione);
+
 }  // namespace glificatore

@@ -25,7 +25,8 @@ bool apri(support::Loc at, const Regole& regole, support::Unit unit, std::string
 
 bool apri_ingresso(support::Loc at, const Regole& regole, support::Unit unit,
                    std::string_view nome) {
-  return apri(at, regole, unit, nome, {support::OpenStatus::old, support::Action::read, true, 1},
+  return apri(at, regole, unit, nome,
+              {support::OpenStatus::old, support::Action::read, true, 1, regole.flussi},
               "Errore di apertura del file ");
 }
 
@@ -39,7 +40,7 @@ bool crea_uscita(support::Loc at, const Regole& regole, support::Unit unit, std:
   // replaced either: the open refuses it.
   const support::OpenStatus modo =
       regole.sostituisce ? support::OpenStatus::replace : support::OpenStatus::new_file;
-  return apri(at, regole, unit, nome, {modo, support::Action::write, true, record},
+  return apri(at, regole, unit, nome, {modo, support::Action::write, true, record, regole.flussi},
               "Errore di creazione del file ");
 }
 

@@ -14,12 +14,16 @@
 namespace glificatore {
 
 struct Regole {
-  bool da_solo;      // a failure ends the job, not the run: the command line
-  bool sostituisce;  // an existing output is replaced
+  bool da_solo;         // a failure ends the job, not the run: the command line
+  bool sostituisce;     // an existing output is replaced
+  bool flussi = false;  // the input is standard input, the output standard output
 };
 
 // The rules of the dialogue and of the pilot file.
 inline constexpr Regole kRegoleDialogo{false, true};
+// The rules of "-" on the command line: a filter, whose failures end the job
+// alone and whose output is no file that could be replaced.
+inline constexpr Regole kRegoleFiltro{true, true, true};
 
 // Opens the job's input `nome` on `unit`, a byte-record file of one-byte
 // records. True when it is open. On the command line a failure writes

@@ -7,6 +7,7 @@
 
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
+#include "glificatore/filtro.h"
 #include "glificatore/programma.h"
 #include "glificatore/testo_glifi.h"
 #include "support/command_line.h"
@@ -33,6 +34,9 @@ constexpr support::ProgramText kTesto{
     "lavoro che non riesce (un file che non si apre o non si crea, un nome di 260\n"
     "byte o più, una scrittura rifiutata) lo dice nelle sue righe, e gli altri\n"
     "lavori si fanno lo stesso.\n"
+    "Il FILE - legge standard input e scrive su standard output il testo (con -c\n"
+    "o senza -c e -d) o, con -d, i byte decodificati, le sezioni una dopo l'altra;\n"
+    "le righe dei lavori vanno allora su standard error.\n"
     "Senza argomenti dialoga: usa un file pilota (glificatoreini.txt o\n"
     "glificatoreinu.txt) o chiede che cosa fare.\n",
     "  -c         codifica ogni FILE\n"
@@ -43,7 +47,8 @@ constexpr support::ProgramText kTesto{
     "  --         ogni argomento che segue è un FILE, anche se comincia con -\n",
     "Stato d'uscita: 0 se ogni lavoro è riuscito; 1 se qualcuno no (un file non\n"
     "trovato o che non si apre, un file d'uscita che esiste già o che non si crea,\n"
-    "una lettura o una scrittura rifiutata); 2 per un'opzione sbagliata.\n",
+    "una lettura o una scrittura rifiutata, standard output chiuso o pieno); 2 per\n"
+    "un'opzione sbagliata.\n",
 };
 
 // The number of characters of `text` when it is well-formed UTF-8 (no
@@ -108,6 +113,8 @@ bool da_decodificare(const support::CommandLine& riga, std::string_view nome) {
 [[noreturn]] void esegui(const support::CommandLine& riga) {
   if (riga.has('c') && riga.has('d')) support::usage_error(kTesto, "-c e -d non vanno insieme");
   if (riga.operands.empty()) support::usage_error(kTesto, "manca il nome di un file");
+  if (!prepara_filtro(riga.operands))
+    support::usage_error(kTesto, "- (lo standard input) si legge una volta sola");
   // Without -e, the manual mode's extension.
   std::string estensione = ".x";
   for (const auto& [lettera, valore] : riga.options)
@@ -116,6 +123,10 @@ bool da_decodificare(const support::CommandLine& riga, std::string_view nome) {
   bool riusciti = true;
   for (const std::string& dato : riga.operands) {
     const std::string_view nome = support::without_trailing_blanks(dato);
+    if (e_flusso_standard(nome)) {
+      riusciti = filtra(riga.has('d'), estensione) && riusciti;
+      continue;
+    }
     const bool riuscito = da_decodificare(riga, nome)
                               ? decodifica_file(nome, estensione, sostituisce)
                               : codifica_file(nome, sostituisce);

@@ -60,6 +60,12 @@ struct FileEntry {
   std::size_t pending_from = 0;
   BufferMode mode = BufferMode::idle;
   bool direct = false;
+  // A unit on the process's standard input or output, which cannot be
+  // positioned (a pipe): its bytes are read and written in order, and
+  // `stream_at` counts those the system has given or taken so far. While the
+  // buffer holds bytes, they end (reading) or start (writing) there.
+  bool sequential = false;
+  std::int64_t stream_at = 0;
   Action action = Action::read;
   std::int32_t record_length = 0;
   // The largest record number whose bytes have a position in a file: the
@@ -105,7 +111,9 @@ const std::vector<std::unique_ptr<FileEntry>>& open_units();
 // The one place where a buffer changes what it holds: pending bytes are
 // handed to the system, then the buffer is emptied and set to `mode` for the
 // file bytes from `window` on. Returns 0 or the system's error number for the
-// refused bytes, which are then dropped.
+// refused bytes, which are then dropped. A sequential unit's pending bytes
+// go where its stream stands, and its window is where the stream stands
+// after them, whatever `window` says.
 [[nodiscard]] int switch_buffer(FileEntry& entry, BufferMode mode, std::int64_t window);
 
 }  // namespace detail

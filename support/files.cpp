@@ -40,11 +40,11 @@ FileEntry* unit_open_on_file(const std::string& name) {
 // for the next open.
 void forget_entry(FileEntry& f) { detail::remove_unit(f); }
 
-// Hands over what waits in the buffer and closes the file; errors are not
-// reported.
+// Hands over what waits in the buffer and closes the file (a standard stream
+// stays open); errors are not reported.
 void close_entry(FileEntry& f) {
   (void)detail::switch_buffer(f, BufferMode::idle, 0);
-  (void)os::close(f.handle);
+  if (!f.sequential) (void)os::close(f.handle);
   forget_entry(f);
 }
 
@@ -83,7 +83,7 @@ void put_file_line(Loc at, FileEntry& f, std::string_view line) {
   if (f.mode != BufferMode::writing) {
     // The first write: old contents beyond what is written do not stay.
     (void)detail::switch_buffer(f, BufferMode::writing, 0);
-    if (f.needs_truncation) {
+    if (f.needs_truncation && !f.sequential) {
       f.needs_truncation = false;
       if (const int error = os::truncate(f.handle, 0); error != 0)
         fatal(at, info(f), os::message(error));
@@ -95,14 +95,41 @@ void put_file_line(Loc at, FileEntry& f, std::string_view line) {
       fatal(at, info(f), os::message(error));
     if (line.size() > kFileBuffer) {
       // A line wider than the buffer goes to the system on its own.
-      if (const int error = os::write_all_at(f.handle, line.data(), line.size(), end))
-        fatal(at, info(f), os::message(error));
+      const int error = f.sequential ? os::write_all(f.handle, line.data(), line.size())
+                                     : os::write_all_at(f.handle, line.data(), line.size(), end);
+      if (error != 0) fatal(at, info(f), os::message(error));
       f.window = end + static_cast<std::int64_t>(line.size());
+      f.stream_at = f.window;
       return;
     }
   }
   std::copy(line.begin(), line.end(), f.buffer + f.filled);
   f.filled += line.size();
+}
+
+// A new entry on `unit` for the open file or standard stream `handle`.
+FileEntry& set_up_entry(Unit unit, const std::string& name, const OpenOptions& options,
+                        os::Handle handle) {
+  add_run_end_action(&close_all_units);
+  FileEntry& f = detail::add_unit(unit.number);
+  f.handle = handle;
+  f.sequential = options.standard_stream;
+  f.name.assign(name);
+  f.direct = options.direct;
+  f.action = options.action;
+  f.record_length = options.direct ? options.record_length : 0;
+  f.last_record =
+      f.direct ? std::numeric_limits<RecordNumber>::max() / f.record_length : RecordNumber{0};
+  if (!f.direct && f.action == Action::read) {
+    f.source = std::make_unique<HandleSource>(f.handle);
+    f.text = std::make_unique<TextFileSource>(*f.source);
+    f.lines = std::make_unique<InputChannel>(*f.text, kFileBuffer);
+  } else {
+    // An entry used before keeps its buffer.
+    if (!f.storage) f.storage = std::make_unique_for_overwrite<char[]>(kFileBuffer);
+    f.buffer = f.storage.get();
+  }
+  return f;
 }
 
 }  // namespace
@@ -130,6 +157,11 @@ int open_unit(Loc at, Unit unit, const std::string& name, const OpenOptions& opt
   if (is_console(unit)) fatal(at, {}, "Cannot open a console unit");
   if (options.direct && options.record_length <= 0)
     fatal(at, {}, "Record length must be positive for direct access");
+  if (options.standard_stream) {
+    if (FileEntry* previous = detail::find_unit(unit.number)) close_entry(*previous);
+    set_up_entry(unit, name, options, options.action == Action::read ? os::kStdin : os::kStdout);
+    return 0;
+  }
   if (name.size() >= kNameLimit) return os::name_too_long_error();
   // Checked before the open, which could truncate the file the other unit
   // is reading.
@@ -145,26 +177,9 @@ int open_unit(Loc at, Unit unit, const std::string& name, const OpenOptions& opt
           handle))
     return error;
 
-  add_run_end_action(&close_all_units);
-  FileEntry& f = detail::add_unit(unit.number);
-  f.handle = handle;
+  FileEntry& f = set_up_entry(unit, name, options, handle);
   // A file whose identity cannot be read is still told apart by its name.
   (void)os::identify(handle, f.id);
-  f.name.assign(name);
-  f.direct = options.direct;
-  f.action = options.action;
-  f.record_length = options.direct ? options.record_length : 0;
-  f.last_record =
-      f.direct ? std::numeric_limits<RecordNumber>::max() / f.record_length : RecordNumber{0};
-  if (!f.direct && f.action == Action::read) {
-    f.source = std::make_unique<HandleSource>(f.handle);
-    f.text = std::make_unique<TextFileSource>(*f.source);
-    f.lines = std::make_unique<InputChannel>(*f.text, kFileBuffer);
-  } else {
-    // An entry used before keeps its buffer.
-    if (!f.storage) f.storage = std::make_unique_for_overwrite<char[]>(kFileBuffer);
-    f.buffer = f.storage.get();
-  }
   if (!f.direct && f.action == Action::write) {
     const os::Result size = os::size(f.handle);
     f.needs_truncation = !size.ok() || size.value > 0;
@@ -178,7 +193,13 @@ int open_unit(Loc at, Unit unit, const std::string& name, const OpenOptions& opt
 // known to be incomplete. Without this a file that never got its data would
 // pass for complete. A close that fails on a file opened for writing counts
 // as a refusal too: the system has not confirmed that it keeps the data.
+// A standard stream is not the program's to close: its pending bytes are
+// handed over and a refusal is kept for standard_output_refusal().
 int close_unit(FileEntry& f) {
+  if (f.sequential) {
+    close_entry(f);
+    return 0;
+  }
   const bool reported = f.refusal_reported;
   int error = detail::switch_buffer(f, BufferMode::idle, 0);
   const int closed = os::close(f.handle);

@@ -24,6 +24,15 @@ struct OpenOptions {
   Action action = Action::read;
   bool direct = false;             // access "direct" with form "unformatted"
   std::int32_t record_length = 0;  // direct access only, above 0
+  // The unit is the process's standard input (action "read") or standard
+  // output (action "write") instead of a file: the name only names it in
+  // messages, the open status does nothing, and the bytes pass in order, as
+  // a pipe gives and takes them (records of at most kFileBuffer bytes, asked
+  // for in increasing order; a record the stream has passed fails with the
+  // system's error for a place that cannot be reached). Closing the unit
+  // hands its bytes over and leaves the stream open; a refusal there does
+  // not end the run but is kept for standard_output_refusal().
+  bool standard_stream = false;
 };
 
 // Names this long or longer (trailing blanks dropped) never exist and cannot
@@ -74,6 +83,11 @@ void close(Loc at, Unit unit);
 // system's error number instead of ending the run; the unit is closed
 // either way.
 void close(Loc at, Unit unit, Status& status);
+
+// The first error number with which the system refused bytes of a unit on
+// standard output during the run, 0 while there is none: a refusal at such a
+// unit's close reaches the program only here.
+[[nodiscard]] int standard_output_refusal();
 
 // The system's own text for a status result that holds the error number of a
 // refusal by the operating system (a failed read or write of the file's

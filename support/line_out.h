@@ -79,6 +79,10 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 // the run with the diagnostic for unit 6.
 void put_console_line(Loc at, std::string_view line);
 
+// From now on, until the run ends, console lines go to standard error: for a
+// run whose standard output carries data alone (a filter in a pipe).
+void send_console_lines_to_standard_error();
+
 // The non-template core of the console list write.
 void write_list_items(Loc at, std::span<const Item> items);
 

@@ -10,22 +10,40 @@
 namespace support {
 namespace detail {
 
+namespace {
+
+// The first refusal of bytes bound for standard output.
+int first_output_refusal = 0;
+
+}  // namespace
+
 int switch_buffer(FileEntry& entry, BufferMode mode, std::int64_t window) {
   int error = 0;
   if (entry.mode == BufferMode::writing && entry.filled > entry.pending_from) {
-    error = os::write_all_at(entry.handle, entry.buffer + entry.pending_from,
-                             entry.filled - entry.pending_from,
-                             entry.window + static_cast<std::int64_t>(entry.pending_from));
+    const char* const pending = entry.buffer + entry.pending_from;
+    const std::size_t size = entry.filled - entry.pending_from;
+    if (entry.sequential) {
+      error = os::write_all(entry.handle, pending, size);
+      entry.stream_at += static_cast<std::int64_t>(size);
+    } else {
+      error = os::write_all_at(entry.handle, pending, size,
+                               entry.window + static_cast<std::int64_t>(entry.pending_from));
+    }
   }
-  if (error != 0) entry.refusal_reported = true;
+  if (error != 0) {
+    entry.refusal_reported = true;
+    if (entry.sequential && first_output_refusal == 0) first_output_refusal = error;
+  }
   entry.mode = mode;
-  entry.window = window;
+  entry.window = entry.sequential ? entry.stream_at : window;
   entry.filled = 0;
   entry.pending_from = 0;
   return error;
 }
 
 }  // namespace detail
+
+int standard_output_refusal() { return detail::first_output_refusal; }
 
 namespace {
 
@@ -53,6 +71,41 @@ FileEntry* record_unit(Unit unit, Action action, RecordNumber record, std::size_
   return status.code == 0 ? f : nullptr;
 }
 
+// Brings the bytes [start, end) of a sequential unit into its buffer, taking
+// them from where its stream stands: the bytes the buffer holds from `start`
+// on are kept, those the stream holds before `start` skipped. Returns 0, the
+// system's error number, kRecordOutsideFile when the stream ends first, or
+// the error of a place that cannot be reached for bytes it has passed.
+std::int32_t fill_from_stream(FileEntry& f, std::int64_t start, std::int64_t end) {
+  if (f.mode == BufferMode::reading && start >= f.window &&
+      end <= f.window + static_cast<std::int64_t>(f.filled))
+    return 0;
+  if (f.mode != BufferMode::reading) (void)detail::switch_buffer(f, BufferMode::reading, 0);
+  if (start < f.window) return os::cannot_position_error();
+  const std::int64_t kept = std::max<std::int64_t>(0, f.stream_at - start);
+  std::memmove(f.buffer, f.buffer + (f.filled - static_cast<std::size_t>(kept)),
+               static_cast<std::size_t>(kept));
+  f.filled = static_cast<std::size_t>(kept);
+  f.window = f.stream_at - kept;
+  while (f.window + static_cast<std::int64_t>(f.filled) < end) {
+    // Bytes before `start` are read into the buffer's front and dropped.
+    const bool skipping = f.stream_at < start;
+    const std::size_t room = skipping
+                                 ? static_cast<std::size_t>(std::min<std::int64_t>(
+                                       start - f.stream_at, static_cast<std::int64_t>(kFileBuffer)))
+                                 : kFileBuffer - f.filled;
+    const os::Result got = os::read(f.handle, f.buffer + f.filled, room);
+    if (!got.ok()) return got.error;
+    if (got.value == 0) return kRecordOutsideFile;
+    f.stream_at += got.value;
+    if (skipping)
+      f.window = f.stream_at;
+    else
+      f.filled += static_cast<std::size_t>(got.value);
+  }
+  return 0;
+}
+
 }  // namespace
 
 void read_record_bytes(Loc, Unit unit, RecordNumber record, char* bytes, std::size_t length,
@@ -62,6 +115,16 @@ void read_record_bytes(Loc, Unit unit, RecordNumber record, char* bytes, std::si
   const auto record_length = static_cast<std::size_t>(f->record_length);
   const std::int64_t start = (record - 1) * f->record_length;
   const auto end = start + f->record_length;
+
+  if (f->sequential) {
+    if (record_length > kFileBuffer) {
+      status.code = kWrongAccess;
+      return;
+    }
+    status.code = fill_from_stream(*f, start, end);
+    if (status.ok()) std::memcpy(bytes, f->buffer + (start - f->window), length);
+    return;
+  }
 
   if (record_length > kFileBuffer) {
     // A record wider than the buffer is read on its own.
@@ -115,6 +178,10 @@ void write_record_bytes(Loc, Unit unit, RecordNumber record, std::string_view by
   const auto record_length = static_cast<std::size_t>(f->record_length);
   const std::int64_t start = (record - 1) * f->record_length;
 
+  if (record_length > kFileBuffer && f->sequential) {
+    status.code = kWrongAccess;
+    return;
+  }
   if (record_length > kFileBuffer) {
     // A record wider than the buffer is written on its own, after what waits.
     if (const int error = detail::switch_buffer(*f, BufferMode::idle, 0); error != 0) {
@@ -136,6 +203,14 @@ void write_record_bytes(Loc, Unit unit, RecordNumber record, std::string_view by
                      offset <= static_cast<std::int64_t>(f->filled) &&
                      offset + f->record_length >= static_cast<std::int64_t>(f->pending_from);
   std::size_t at = static_cast<std::size_t>(offset);
+  // A stream takes a record that is not in the buffer only where it stands.
+  const std::int64_t stream_end = f->mode == BufferMode::writing
+                                      ? f->window + static_cast<std::int64_t>(f->filled)
+                                      : f->stream_at;
+  if (!joins && f->sequential && start != stream_end) {
+    status.code = os::cannot_position_error();
+    return;
+  }
   if (!joins) {
     if (const int error = detail::switch_buffer(*f, BufferMode::writing, start); error != 0) {
       status.code = error;

@@ -90,6 +90,9 @@ struct FileId {
 [[nodiscard]] int out_of_memory_error();
 // The error number of a file name too long for the system.
 [[nodiscard]] int name_too_long_error();
+// The error number of a transfer asked of a place that a stream (a pipe,
+// standard input or output) has already passed or not yet reached.
+[[nodiscard]] int cannot_position_error();
 // The error number of text whose bytes are no valid characters of its
 // encoding (broken UTF-16 in a text file).
 [[nodiscard]] int invalid_text_error();

@@ -42,6 +42,59 @@ int open_flags(Disposition disposition, Direction direction) {
   return flags;
 }
 
+// Where write_every_byte puts the bytes: where the last write ended
+// (standard output, a pipe), or from a position of the file on.
+struct Place {
+  bool positioned;
+  std::int64_t offset;
+};
+
+ssize_t put(int descriptor, const char* bytes, std::size_t size, const Place& place) {
+  return place.positioned ? ::pwrite(descriptor, bytes, size, static_cast<off_t>(place.offset))
+                          : ::write(descriptor, bytes, size);
+}
+
+// Waits until an output its parent left non-blocking takes bytes again (or
+// reports why it never will: the next write then says so); 0 or the error.
+int wait_until_writable(int descriptor) {
+  pollfd output{descriptor, POLLOUT, 0};
+  if (::poll(&output, 1, -1) < 0 && errno != EINTR) return errno;
+  return 0;
+}
+
+// The loop of both writes: hands every byte over, completing short writes,
+// making an interrupted call again and waiting where a non-blocking output
+// is full. `no_byte_error` is the error of a call that takes no byte and
+// gives no reason. A fault of the seam that fails after part of the bytes
+// writes that part, then fails.
+int write_every_byte(Handle handle, const void* data, std::size_t size, Place place,
+                     fault::Verdict v, int no_byte_error) {
+  const auto* bytes = static_cast<const char*>(data);
+  if (v.error && v.shorten && put(fd(handle), bytes, fault::shortened(size), place) < 0)
+    return errno;
+  if (v.error) return v.error;
+  // The bytes handed to the first call.
+  std::size_t step = v.shorten ? fault::shortened(size) : size;
+  while (size > 0) {
+    const ssize_t n = put(fd(handle), bytes, step < size ? step : size, place);
+    step = size;
+    if (n < 0) {
+      const int e = errno;
+      if (e == EAGAIN || e == EWOULDBLOCK) {
+        if (const int error = wait_until_writable(fd(handle)); error != 0) return error;
+      } else if (e != EINTR) {
+        return e;
+      }
+      continue;
+    }
+    if (n == 0) return no_byte_error;
+    bytes += n;
+    place.offset += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int open(const std::string& name, Disposition disposition, Direction direction, Handle& handle) {
@@ -122,51 +175,14 @@ Result read_at(Handle handle, void* data, std::size_t size, std::int64_t offset)
 }
 
 int write_all(Handle handle, const void* data, std::size_t size) {
-  const fault::Verdict v = fault::point(fault::Call::write);
-  // A fault that fails after part of the bytes writes that part, then fails.
-  if (v.error && v.shorten && ::write(fd(handle), data, fault::shortened(size)) < 0) return errno;
-  if (v.error) return v.error;
-  // The bytes handed to the first call.
-  std::size_t step = v.shorten ? fault::shortened(size) : size;
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd(handle), bytes, step < size ? step : size);
-    step = size;
-    if (n < 0) {
-      if (const int e = errno; e != EINTR) return e;
-      continue;
-    }
-    if (n == 0) return EIO;  // no byte taken and no reason given: it would never end
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
+  // A write that takes no byte and gives no reason would never end.
+  return write_every_byte(handle, data, size, {false, 0}, fault::point(fault::Call::write), EIO);
 }
 
 int write_all_at(Handle handle, const void* data, std::size_t size, std::int64_t offset) {
-  const fault::Verdict v = fault::point(fault::Call::write_at);
-  // A fault that fails after part of the bytes writes that part, then fails.
-  if (v.error && v.shorten &&
-      ::pwrite(fd(handle), data, fault::shortened(size), static_cast<off_t>(offset)) < 0)
-    return errno;
-  if (v.error) return v.error;
-  // The bytes handed to the first call.
-  std::size_t step = v.shorten ? fault::shortened(size) : size;
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n =
-        ::pwrite(fd(handle), bytes, step < size ? step : size, static_cast<off_t>(offset));
-    step = size;
-    if (n < 0) {
-      if (const int e = errno; e != EINTR) return e;
-      continue;
-    }
-    if (n == 0) return ENOSPC;
-    bytes += n;
-    offset += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return 0;
+  // A file that takes no more bytes and gives no reason is taken to be full.
+  return write_every_byte(handle, data, size, {true, offset}, fault::point(fault::Call::write_at),
+                          ENOSPC);
 }
 
 Result size(Handle handle) {
@@ -220,6 +236,8 @@ std::string message(int error) { return std::strerror(error); }
 int out_of_memory_error() { return ENOMEM; }
 
 int name_too_long_error() { return ENAMETOOLONG; }
+
+int cannot_position_error() { return ESPIPE; }
 
 int invalid_text_error() { return EILSEQ; }
 

@@ -49,6 +49,11 @@ void exchange(pid_t child, int in_fd, int out_fd, int err_fd, const Setup& setup
   if (pending.empty()) {
     close(in_fd);
     in_fd = -1;
+  } else {
+    // A pipe that polls writable may have room for less than a whole piece:
+    // a blocking write would then wait for the child, which may itself wait
+    // for its output to be read.
+    fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
   }
   const double deadline = seconds_now() + setup.time_limit_seconds;
   char buffer[65536];
@@ -56,9 +61,18 @@ void exchange(pid_t child, int in_fd, int out_fd, int err_fd, const Setup& setup
     pollfd fds[3];
     int n = 0;
     int in_index = -1, out_index = -1, err_index = -1;
-    if (in_fd >= 0) { in_index = n; fds[n++] = {in_fd, POLLOUT, 0}; }
-    if (out_fd >= 0) { out_index = n; fds[n++] = {out_fd, POLLIN, 0}; }
-    if (err_fd >= 0) { err_index = n; fds[n++] = {err_fd, POLLIN, 0}; }
+    if (in_fd >= 0) {
+      in_index = n;
+      fds[n++] = {in_fd, POLLOUT, 0};
+    }
+    if (out_fd >= 0) {
+      out_index = n;
+      fds[n++] = {out_fd, POLLIN, 0};
+    }
+    if (err_fd >= 0) {
+      err_index = n;
+      fds[n++] = {err_fd, POLLIN, 0};
+    }
     const double left = deadline - seconds_now();
     if (left <= 0) {
       outcome.timed_out = true;
@@ -68,11 +82,13 @@ void exchange(pid_t child, int in_fd, int out_fd, int err_fd, const Setup& setup
     const int ready = poll(fds, static_cast<nfds_t>(n), static_cast<int>(left * 1000) + 1);
     if (ready < 0 && errno == EINTR) continue;
     if (in_index >= 0 && fds[in_index].revents) {
-      const ssize_t w = (fds[in_index].revents & POLLOUT)
-                            ? write(in_fd, pending.data(), std::min<size_t>(pending.size(), 65536))
-                            : -1;
+      const bool writable = (fds[in_index].revents & POLLOUT) != 0;
+      const ssize_t w =
+          writable ? write(in_fd, pending.data(), std::min<size_t>(pending.size(), 65536)) : -1;
       if (w > 0) pending.remove_prefix(static_cast<size_t>(w));
-      if (w < 0 || pending.empty()) {
+      // Full again before the write (another piece of the pipe taken): later.
+      const bool again = writable && w < 0 && (errno == EAGAIN || errno == EINTR);
+      if ((w < 0 && !again) || pending.empty()) {
         close(in_fd);
         in_fd = -1;
       }

@@ -214,11 +214,12 @@ TEST(RigaDiComando, WithoutOptionsOnlyTheEncodersTextsAreDecoded) {
 TEST(RigaDiComando, ChoosesForEachFileAndTakesEveryName) {
   // Encoded, decoded and encoded again in one run; a name shorter than four
   // characters and names that look like options after "--" are used as they
-  // are, never asked for.
+  // are, never asked for. A file named "-" is "./-": "-" alone is standard
+  // input.
   const e2e::Outcome r = run_with_arguments(
-      {"a.b", "vecchio.txt", "-", "--", "-c", "-d"},
+      {"a.b", "vecchio.txt", "./-", "--", "-c", "-d"},
       {{"a.b", "ab"}, {"vecchio.txt", dialogo::glifi("xy")}, {"-", "m"}, {"-c", "c"}, {"-d", "d"}});
-  EXPECT_EQ(r.out, encoded("a.b", 2) + decoded("vecchio.txt", 16) + encoded("-", 1) +
+  EXPECT_EQ(r.out, encoded("a.b", 2) + decoded("vecchio.txt", 16) + encoded("./-", 1) +
                        encoded("-c", 1) + encoded("-d", 1));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);

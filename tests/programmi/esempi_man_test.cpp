@@ -197,6 +197,7 @@ std::map<std::string, Preparazione> preparazioni() {
         {{"saluti.txt", kSaluti}, {"pagina.htm", kPagina}},
         {{"saluti.txt.txt", kSalutiGlifi}, {"saluti.txt.txt.bin2345", kSaluti}},
         {}}},
+      {"glificatore-filtro", {{}, {{"saluti.txt", kSaluti}}, {{"saluti.glifi", kSalutiGlifi}}, {}}},
       {"glificatore-script",
        {{}, {{"foto/gatto.jpg", "miao"}, {"foto/mare d'estate.jpg", "onde"}}, {}, {"foto"}}},
   };

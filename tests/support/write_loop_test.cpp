@@ -1,11 +1,12 @@
 // How the POSIX body's write_all and write_all_at loop over what the system's
 // write and pwrite give back: short writes are completed, an interrupted call
-// is made again, a refusal ends the loop with its error, and a call that
-// takes no byte and gives no reason ends it too, with an error, instead of
-// asking again for ever. No real file system gives those answers on demand,
-// so this executable puts its own write and pwrite in front of the C
-// library's: for one made-up descriptor they follow a script and keep the
-// bytes they take; every other descriptor goes to the system as usual.
+// is made again, a full non-blocking output is waited on, a refusal ends the
+// loop with its error, and a call that takes no byte and gives no reason ends
+// it too, with an error, instead of asking again for ever. No real file system
+// gives those answers on demand, so this executable puts its own write and
+// pwrite in front of the C library's: for one made-up descriptor they follow a
+// script and keep the bytes they take; every other descriptor goes to the
+// system as usual.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -103,6 +104,12 @@ const LoopCase kLoopCases[] = {
     {"short, then the rest", {{3}}, {kAll}, 0, 0, kEvery},
     {"interrupted before any byte, then everything", {{0, EINTR}}, {kAll}, 0, 0, kEvery},
     {"interrupted after a part, then the rest", {{5}, {0, EINTR}}, {kAll}, 0, 0, kEvery},
+    {"a part, then full for the moment: waits, then the rest",
+     {{4}, {0, EAGAIN}},
+     {kAll},
+     0,
+     0,
+     kEvery},
     {"refused at once", {{0, ENOSPC}}, {kAll}, ENOSPC, ENOSPC, 0},
     {"a part, then refused: the part stays written", {{2}, {0, EIO}}, {kAll}, EIO, EIO, 2},
     {"no byte taken and no reason given", {}, {0}, EIO, ENOSPC, 0},

@@ -93,6 +93,8 @@ std::string utf8(const wchar_t* text, int units) {
 
 int name_too_long_error() { return ERROR_FILENAME_EXCED_RANGE; }
 
+int cannot_position_error() { return ERROR_SEEK_ON_DEVICE; }
+
 int invalid_text_error() { return ERROR_NO_UNICODE_TRANSLATION; }
 
 bool names_may_hold_quotes() { return false; }
