@@ -10,7 +10,7 @@ namespace decimale::kernels {
 namespace {
 
 // The reference, the fourteen steps a term of `fa_pi`.
-std::int32_t sum_reference(const Vettori& v, const Avanzamento& avanza, std::int32_t) {
+std::int32_t sum_reference(const Vettori& v, const Avanzamento& avanza) {
   return serie_riferimento(v, avanza);
 }
 
@@ -19,10 +19,12 @@ std::int32_t sum_reference(const Vettori& v, const Avanzamento& avanza, std::int
 constexpr Entry kAvx2Entry = sum_avx2;
 constexpr Entry kAvx512DecimalEntry = sum_avx512_decimal;
 constexpr Entry kAvx512BinaryEntry = sum_avx512_binary;
+constexpr Entry kAvx512BinaryNarrowEntry = sum_avx512_binary_narrow;
 #else
 constexpr Entry kAvx2Entry = nullptr;
 constexpr Entry kAvx512DecimalEntry = nullptr;
 constexpr Entry kAvx512BinaryEntry = nullptr;
+constexpr Entry kAvx512BinaryNarrowEntry = nullptr;
 #endif
 
 // Which sizes each kernel's exact reciprocals cover: their numerators
@@ -33,14 +35,18 @@ bool covers_avx2(std::size_t s) { return double_reciprocals_exact(s); }
 bool covers_avx512_decimal(std::size_t s) { return reciprocals_exact(s, base, 52); }
 // From 16 elements up P_0 and its margin fit in the bytes of a vector.
 bool covers_avx512_binary(std::size_t s) {
-  return s >= 16 && reciprocals_exact(s, std::uint64_t{1} << kDigitBits, 52);
+  return s >= 16 && reciprocals_exact(s, std::uint64_t{1} << kWidestDigitBits, 52);
+}
+bool covers_avx512_binary_narrow(std::size_t s) {
+  return s >= 16 && reciprocals_exact(s, std::uint64_t{1} << kNarrowestDigitBits, 52);
 }
 
-// The rows, the fastest first. The binary kernel needs VBMI2's double shift
-// besides IFMA, to put its binary digits together.
+// The rows, the fastest first. The binary kernels need VBMI2's double shift
+// besides IFMA, to put their binary digits together.
+constexpr Features kAvx512Binary = kAvx512f | kAvx512ifma | kAvx512vbmi2;
 constexpr Kernel kKernels[] = {
-    {"avx512-binary", kAvx512f | kAvx512ifma | kAvx512vbmi2, covers_avx512_binary,
-     kAvx512BinaryEntry},
+    {"avx512-binary", kAvx512Binary, covers_avx512_binary, kAvx512BinaryEntry},
+    {"avx512-binary-narrow", kAvx512Binary, covers_avx512_binary_narrow, kAvx512BinaryNarrowEntry},
     {"avx512-decimal", kAvx512f | kAvx512ifma, covers_avx512_decimal, kAvx512DecimalEntry},
     {"avx2", kAvx2 | kFma, covers_avx2, kAvx2Entry},
     {"portable", 0, covers_portable, sum_portable},

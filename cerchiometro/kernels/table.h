@@ -47,12 +47,10 @@ inline constexpr Features kEveryFeature = (1U << 5) - 1;
 // returns the number of terms summed. A kernel works in the six vectors it
 // is given and a few kilobytes of stack: it allocates nothing and throws
 // nothing. It leaves `pi` and `vp` as the reference leaves them; the other
-// four are scratch. `settle_every` bounds the passes between two settlings
-// of the sums of the kernels that settle them as they go (0: the kernel's
-// own interval, the largest that cannot overflow); tests make it small so
-// that settling runs often at small sizes, and the other kernels ignore it.
-using Entry = std::int32_t (*)(const Vettori& v, const Avanzamento& avanza,
-                               std::int32_t settle_every);
+// four are scratch. A vector kernel is its step, handed to the driver in
+// one of the two shapes driver.h describes (on five-digit elements or on
+// binary digits), which does the rest.
+using Entry = std::int32_t (*)(const Vettori& v, const Avanzamento& avanza);
 
 struct Kernel {
   std::string_view name;          // as QF_PI_KERNEL, the tests and benchmarks name it
@@ -82,11 +80,10 @@ struct Kernel {
 
 // The kernels' entries (one file each; the AVX2 and AVX-512 ones built only
 // for x86-64, for their instruction sets).
-std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza, std::int32_t settle_every);
-std::int32_t sum_avx2(const Vettori& v, const Avanzamento& avanza, std::int32_t settle_every);
-std::int32_t sum_avx512_decimal(const Vettori& v, const Avanzamento& avanza,
-                                std::int32_t settle_every);
-std::int32_t sum_avx512_binary(const Vettori& v, const Avanzamento& avanza,
-                               std::int32_t settle_every);
+std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza);
+std::int32_t sum_avx2(const Vettori& v, const Avanzamento& avanza);
+std::int32_t sum_avx512_decimal(const Vettori& v, const Avanzamento& avanza);
+std::int32_t sum_avx512_binary(const Vettori& v, const Avanzamento& avanza);
+std::int32_t sum_avx512_binary_narrow(const Vettori& v, const Avanzamento& avanza);
 
 }  // namespace decimale::kernels
