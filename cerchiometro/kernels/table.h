@@ -17,8 +17,17 @@
 // A row per kernel, the fastest first: its name, the CPU features it needs,
 // the sizes its exact reciprocals cover, and its entry. The CPU's choice for
 // s elements is the first row that runs on the CPU and covers s; the last
-// row, the reference, runs everywhere and covers every size. A kernel is
-// added as one file with its entry and one row in table.cpp.
+// row, the reference, runs everywhere and covers every size.
+//
+// A kernel is added as one file with its entry (declared below) and one row
+// in table.cpp, its file named in cerchiometro/CMakeLists.txt. A vector
+// kernel's file holds its step, handed to the driver in one of the two
+// shapes driver.h describes: on five-digit elements (sum_on_elements) or on
+// binary digits (sum_on_binary); the driver does P_0, the progress lines,
+// the passes and the settling. The portable kernel, plain 64-bit integers,
+// keeps two elements to a limb of 10^10 and its sums in 64 bits, settled
+// only at the end, which neither shape holds: it builds P_0 in limbs itself
+// and takes its passes, progress lines and settling from the driver.
 #pragma once
 
 #include <cstddef>
