@@ -14,9 +14,10 @@
 //    reading its digits from it by a shift (no power term is divided), the
 //    sums in binary digits turned into elements at the end.
 // The binary digits carry 1.7 times the information of an element for the
-// same division step, but need P_0 in binary and the conversion, and a
-// lane's shifted read of its digit: the two shapes share the progress lines,
-// the passes and the settling, and differ in P_0 and in where the sums live.
+// same division step, but need P_0 in binary, the conversion, and a lane's
+// shifted read of its digit: the two shapes share the progress lines and
+// the settling, and differ in P_0 and in where the power terms and the sums
+// live.
 #pragma once
 
 #include <algorithm>
