@@ -43,7 +43,8 @@ constexpr auto kSums = sums_by_width(std::make_index_sequence<kWidest - kNarrowe
 
 std::int32_t sum_avx512_binary_narrow(const Vettori& v, const Avanzamento& avanza) {
   const int asked = settings_for_tests.binary_digit_bits.load(std::memory_order_relaxed);
-  const int bits = binary_digit_bits(v.pi.size(), asked > 0 ? std::min(asked, kWidest) : kWidest);
+  const int widest = asked > 0 ? std::clamp(asked, kNarrowestDigitBits, kWidest) : kWidest;
+  const int bits = binary_digit_bits(v.pi.size(), widest);
   const Sum chosen = kSums[static_cast<std::size_t>(kWidest - bits)];
   return with_aligned_stack<64>(
       [&](Misaligned misaligned) { return chosen(v, avanza, misaligned); });
