@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -98,12 +99,20 @@ TEST_P(EveryKernel, MatchesTheReferenceForOddAndEvenSizes) {
   for (const auto& c : cases) expect_same_as_reference(kernel(), c.elements, c.why);
 }
 
+// The seed of a random test: QF_TEST_SEED when it is set, to repeat a run
+// that failed, and a fresh one otherwise.
+unsigned test_seed() {
+  if (const char* given = std::getenv("QF_TEST_SEED"))
+    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  return std::random_device{}();
+}
+
 TEST_P(EveryKernel, MatchesTheReferenceForRandomSizes) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = test_seed();
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> size(1, 2500);
-  for (int round = 0; round < 3; ++round)
-    expect_same_as_reference(kernel(), size(random), "random size, seed " + std::to_string(seed));
+  const std::string repeat = "random size (QF_TEST_SEED=" + std::to_string(seed) + " repeats it)";
+  for (int round = 0; round < 3; ++round) expect_same_as_reference(kernel(), size(random), repeat);
 }
 
 // One of the driver's test settings, set for the life of one object.
