@@ -30,8 +30,8 @@ void series(benchmark::State& state, const Kernel* kernel, std::int32_t count) {
   std::int32_t lines = 0;
   for (auto _ : state) {
     lines = 0;
-    benchmark::DoNotOptimize(kernel->entry(
-        {pi, vp, vpm, vpq, rs1, rs2}, [&lines](std::int32_t, std::int32_t) { ++lines; }, 0));
+    benchmark::DoNotOptimize(kernel->entry({pi, vp, vpm, vpq, rs1, rs2},
+                                           [&lines](std::int32_t, std::int32_t) { ++lines; }));
     benchmark::ClobberMemory();
   }
   state.counters["elements"] = static_cast<double>(s);

@@ -26,8 +26,7 @@ double seconds_of(const Kernel& kernel, std::int32_t count) {
   const auto s = static_cast<std::size_t>(decimale::elementi_per(count));
   std::vector<std::int32_t> pi(s), vp(s), vpm(s), vpq(s), rs1(s), rs2(s);
   const auto start = std::chrono::steady_clock::now();
-  (void)kernel.entry(
-      {pi, vp, vpm, vpq, rs1, rs2}, [](std::int32_t, std::int32_t) {}, 0);
+  (void)kernel.entry({pi, vp, vpm, vpq, rs1, rs2}, [](std::int32_t, std::int32_t) {});
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   return elapsed.count();
 }

@@ -56,8 +56,7 @@ void fa_pi(const Avanzamento& riga) {
   // own settings for builds and benchmarks) names another one it can run.
   const kernels::Kernel& kernel =
       kernels::choose(pi.size(), kernels::cpu_features(), std::getenv("QF_PI_KERNEL"));
-  (void)kernel.entry({pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()}, riga,
-                     0);
+  (void)kernel.entry({pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()}, riga);
 }
 
 }  // namespace decimale

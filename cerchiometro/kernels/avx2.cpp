@@ -221,16 +221,15 @@ struct Step {
 // Nothing when the frame is not aligned and `misaligned` refuses it (see
 // aligned_stack.h).
 [[gnu::noinline]] __attribute__((target("avx2,fma"))) std::optional<std::int32_t> sum(
-    const Vettori& v, const Avanzamento& avanza, std::int32_t settle_every, Misaligned misaligned) {
+    const Vettori& v, const Avanzamento& avanza, Misaligned misaligned) {
   if (misaligned == Misaligned::refuse && !stack_aligned(32)) return std::nullopt;
-  return sum_on_elements<Step>(v, avanza, settle_every);
+  return sum_on_elements<Step>(v, avanza);
 }
 
 }  // namespace
 
-std::int32_t sum_avx2(const Vettori& v, const Avanzamento& avanza, std::int32_t settle_every) {
-  return with_aligned_stack<32>(
-      [&](Misaligned misaligned) { return sum(v, avanza, settle_every, misaligned); });
+std::int32_t sum_avx2(const Vettori& v, const Avanzamento& avanza) {
+  return with_aligned_stack<32>([&](Misaligned misaligned) { return sum(v, avanza, misaligned); });
 }
 
 }  // namespace decimale::kernels

@@ -172,17 +172,15 @@ struct Step {
 // Nothing when the frame is not aligned and `misaligned` refuses it (see
 // aligned_stack.h).
 [[gnu::noinline]] __attribute__((target("avx512f,avx512ifma"))) std::optional<std::int32_t> sum(
-    const Vettori& v, const Avanzamento& avanza, std::int32_t settle_every, Misaligned misaligned) {
+    const Vettori& v, const Avanzamento& avanza, Misaligned misaligned) {
   if (misaligned == Misaligned::refuse && !stack_aligned(64)) return std::nullopt;
-  return sum_on_elements<Step>(v, avanza, settle_every);
+  return sum_on_elements<Step>(v, avanza);
 }
 
 }  // namespace
 
-std::int32_t sum_avx512_decimal(const Vettori& v, const Avanzamento& avanza,
-                                std::int32_t settle_every) {
-  return with_aligned_stack<64>(
-      [&](Misaligned misaligned) { return sum(v, avanza, settle_every, misaligned); });
+std::int32_t sum_avx512_decimal(const Vettori& v, const Avanzamento& avanza) {
+  return with_aligned_stack<64>([&](Misaligned misaligned) { return sum(v, avanza, misaligned); });
 }
 
 }  // namespace decimale::kernels

@@ -45,7 +45,7 @@ std::size_t power_of_five(std::int64_t n, std::span<std::uint32_t> w) {
 }  // namespace
 
 BinaryPower binary_power(std::size_t s, std::span<std::int32_t> scratch,
-                         std::span<std::int32_t> bytes) {
+                         std::span<std::int32_t> bytes, int digit_bits) {
   const auto n = static_cast<std::int64_t>(5 * s - 1);
   // The vectors hold signed words; their bytes are the storage here.
   const std::span<std::uint32_t> fives(reinterpret_cast<std::uint32_t*>(scratch.data()),
@@ -66,8 +66,9 @@ BinaryPower binary_power(std::size_t s, std::span<std::int32_t> scratch,
 
   BinaryPower p;
   p.bits = 32 * static_cast<std::int64_t>(used - 1) + std::bit_width(fives[used - 1]) + shift;
-  p.digits = (p.bits + kDigitBits - 1) / kDigitBits;
-  p.height = p.digits * kDigitBits;
+  p.digit_bits = digit_bits;
+  p.digits = (p.bits + digit_bits - 1) / digit_bits;
+  p.height = p.digits * digit_bits;
   p.bytes = std::span<const unsigned char>(
       out, static_cast<std::size_t>((p.bits + 7) / 8) + kMarginBytes);
   return p;

@@ -1,17 +1,28 @@
-// What every kernel does around its vector step, once: the progress lines,
-// the passes over blocks of terms, the settling of per-position sums into
-// digits of any radix, the corrections a pass by pairs leaves, and the
+// What every kernel does around its vector step, once: P_0, the progress
+// lines, the passes over blocks of terms, the settling of per-position sums
+// into digits of any radix, the corrections a pass by pairs leaves, and the
 // reciprocals of a vector of terms laid out lane by lane.
 //
 // A kernel sums `terms` terms a pass over the digits of P_j0, the power term
 // of the pass's first term: each term's power term comes from P_j0 by a
 // shift, P_(j0+l) = floor(P_j0 / 16^l), and each part's quotient is added
 // into per-position sums, settled into digits before they could overflow
-// and at the end.
+// and at the end. A kernel takes one of two shapes, as its digits are held:
+//  - on five-digit elements (sum_on_elements): P_j0 in `vp`, one element a
+//    digit, divided by 16^kTerms after each pass, the sums in `pi`;
+//  - on binary digits (sum_on_binary): P_0 once in binary, every term
+//    reading its digits from it by a shift (no power term is divided), the
+//    sums in binary digits turned into elements at the end.
+// The binary digits carry 1.7 times the information of an element for the
+// same division step, but need P_0 in binary, the conversion, and a lane's
+// shifted read of its digit: the two shapes share the progress lines and
+// the settling, and differ in P_0 and in where the power terms and the sums
+// live.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +30,7 @@
 #include <span>
 
 #include "cerchiometro/decimale.h"
+#include "cerchiometro/kernels/binary_power.h"
 #include "cerchiometro/kernels/division.h"
 
 namespace decimale::kernels {
@@ -182,6 +194,22 @@ class Passes {
   std::int64_t summed_ = 0;  // the terms up to the current pass's last live one
 };
 
+// ---- Settings only tests make --------------------------------------------
+
+// What the program leaves to each kernel (every setting 0), and tests set to
+// reach, at the small sizes the reference can check, what only large sizes
+// reach otherwise.
+struct TestSettings {
+  // The passes between two settlings of the sums of a kernel that settles
+  // them as it goes; 0: the kernel's own interval, the largest that cannot
+  // overflow.
+  std::atomic<std::int32_t> settle_every{0};
+  // The bits of the narrow binary kernel's digits, where the size allows
+  // them; 0: the widest the size allows.
+  std::atomic<int> binary_digit_bits{0};
+};
+inline TestSettings settings_for_tests;
+
 // ---- The series on five-digit elements ---------------------------------------
 
 // The element kernels keep their sums in `pi` as one 32-bit integer per
@@ -203,13 +231,12 @@ class Passes {
 //    factors as a digit and a carry, and the corrections from the final
 //    remainders) or one a part (it adds the quotients as they are);
 //  - pairs_exact(d): whether its reciprocal of d, a pair's multiple, is exact.
-// `settle_every` bounds the passes between two settlings of the sums (0: as
-// many as the sums safely take). Built into the kernel's own function, for
+// The sums are settled every safe_passes(kTerms) passes, or as often as the
+// tests ask (settings_for_tests). Built into the kernel's own function, for
 // its instruction set.
 template <class Step>
 [[gnu::always_inline]] inline std::int32_t sum_on_elements(const Vettori& v,
-                                                           const Avanzamento& avanza,
-                                                           std::int32_t settle_every) {
+                                                           const Avanzamento& avanza) {
   const std::span<std::int32_t> pi = v.pi;
   const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
 
@@ -219,7 +246,8 @@ template <class Step>
   std::ranges::fill(pi, 0);
 
   constexpr std::int32_t kSafe = safe_passes(Step::kTerms);
-  const std::int32_t every = settle_every <= 0 ? kSafe : std::min(settle_every, kSafe);
+  const std::int32_t asked = settings_for_tests.settle_every.load(std::memory_order_relaxed);
+  const std::int32_t every = asked <= 0 ? kSafe : std::min(asked, kSafe);
   Passes passes(ElementDigits{p}, Step::kTerms, every, [pi] { settle<base>(pi); });
   while (passes.start(avanza)) {
     const std::int64_t j_last = passes.j0() + Step::kTerms - 1;
@@ -243,6 +271,40 @@ inline void add_pair_corrections(
     for (std::size_t l = 0; l < kTerms; ++l)
       correction += pair_of(j0 + static_cast<std::int64_t>(l), c).correction(remainders[c][l]);
   add_digit_and_carry<base>(pi, pi.size() - 1, correction);
+}
+
+// ---- The series on binary digits --------------------------------------------
+
+// The series for a kernel on binary digits (see binary_power.h): P_0 once in
+// binary in `vpm` (5^(5s-1) first in `vpq`), the sums one binary digit a
+// 32-bit word in `rs1`, then turned into five-digit elements in `pi`; `vp`
+// ends as zero, as the reference leaves it. Its `Step` gives
+//  - kDigitBits, the bits of a digit, and kTerms, the terms of a pass;
+//  - pass(p, sums, j0): adds the quotients of terms j0 .. j0+kTerms-1 into
+//    the sums, settling each sum it reaches into a digit and a carry into
+//    the sum before (so the sums never need settling between passes);
+//  - to_elements(sums, pi): settled sums into elements.
+// Built into the kernel's own function, for its instruction set.
+template <class Step>
+[[gnu::always_inline]] inline std::int32_t sum_on_binary(const Vettori& v,
+                                                         const Avanzamento& avanza) {
+  const auto s = static_cast<std::int32_t>(v.pi.size());
+  const BinaryPower p = binary_power(v.pi.size(), v.vpq, v.vpm, Step::kDigitBits);
+  const std::span<std::int32_t> sums = v.rs1.first(static_cast<std::size_t>(p.digits));
+
+  // The first term's first part is P_0 itself (its divisor 1 gets a zero
+  // reciprocal).
+  for (std::int64_t k = 0; k < p.digits; ++k) sums[k] = static_cast<std::int32_t>(digit_of(p, k));
+  // P_j is not zero while 4j is below P_0's bit count.
+  const std::int64_t terms = (p.bits + 3) / 4;
+  for (std::int64_t j0 = 0; j0 < terms; j0 += Step::kTerms) {
+    write_progress(j0, std::min<std::int64_t>(Step::kTerms, terms - j0), s, avanza);
+    Step::pass(p, sums, j0);
+  }
+  settle<std::int64_t{1} << Step::kDigitBits>(sums);
+  Step::to_elements(sums, v.pi);
+  std::ranges::fill(v.vp, 0);
+  return static_cast<std::int32_t>(terms);
 }
 
 // ---- Reciprocals lane by lane ----------------------------------------------

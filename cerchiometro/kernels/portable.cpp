@@ -72,7 +72,7 @@ struct Limbs {
 
 }  // namespace
 
-std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza, std::int32_t) {
+std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza) {
   const std::span<std::int32_t> pi = v.pi;
   const std::span<std::int32_t> vp = v.vp;
   const std::size_t s = pi.size();

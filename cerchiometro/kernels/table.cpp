@@ -9,43 +9,45 @@
 namespace decimale::kernels {
 namespace {
 
-// The reference, the fourteen steps a term of `fa_pi`.
-std::int32_t sum_reference(const Vettori& v, const Avanzamento& avanza, std::int32_t) {
-  return serie_riferimento(v, avanza);
-}
-
-// The vector kernels exist only in x86-64 builds.
+// The vector kernels exist only in x86-64 builds; elsewhere their rows stay,
+// without an entry.
 #if defined(QF_X86_KERNELS)
-constexpr Entry kAvx2Entry = sum_avx2;
-constexpr Entry kAvx512DecimalEntry = sum_avx512_decimal;
-constexpr Entry kAvx512BinaryEntry = sum_avx512_binary;
+#define QF_X86_ONLY(entry) entry
 #else
-constexpr Entry kAvx2Entry = nullptr;
-constexpr Entry kAvx512DecimalEntry = nullptr;
-constexpr Entry kAvx512BinaryEntry = nullptr;
+#define QF_X86_ONLY(entry) nullptr
 #endif
 
-// Which sizes each kernel's exact reciprocals cover: their numerators
-// (remainder * radix + digit) against the bits of their multiplies.
-bool covers_every_size(std::size_t) { return true; }
-bool covers_portable(std::size_t s) { return reciprocals_exact(s, std::uint64_t{base} * base, 64); }
-bool covers_avx2(std::size_t s) { return double_reciprocals_exact(s); }
-bool covers_avx512_decimal(std::size_t s) { return reciprocals_exact(s, base, 52); }
-// From 16 elements up P_0 and its margin fit in the bytes of a vector.
-bool covers_avx512_binary(std::size_t s) {
-  return s >= 16 && reciprocals_exact(s, std::uint64_t{1} << kDigitBits, 52);
-}
+// What the binary kernels need: VBMI2's double shift besides IFMA, to put
+// their binary digits together.
+constexpr Features kAvx512Binary = kAvx512f | kAvx512ifma | kAvx512vbmi2;
 
-// The rows, the fastest first. The binary kernel needs VBMI2's double shift
-// besides IFMA, to put its binary digits together.
+// The rows, the fastest first. Each covers the sizes where its reciprocals
+// are exact: their numerators (remainder * radix + digit) against the bits
+// of their multiplies. The binary kernels need 16 elements or more, for P_0
+// and its margin to fit in the bytes of a vector.
 constexpr Kernel kKernels[] = {
-    {"avx512-binary", kAvx512f | kAvx512ifma | kAvx512vbmi2, covers_avx512_binary,
-     kAvx512BinaryEntry},
-    {"avx512-decimal", kAvx512f | kAvx512ifma, covers_avx512_decimal, kAvx512DecimalEntry},
-    {"avx2", kAvx2 | kFma, covers_avx2, kAvx2Entry},
-    {"portable", 0, covers_portable, sum_portable},
-    {"reference", 0, covers_every_size, sum_reference},
+    {"avx512-binary", kAvx512Binary,
+     [](std::size_t s) {
+       return s >= 16 && reciprocals_exact(s, std::uint64_t{1} << kWidestDigitBits, 52);
+     },
+     QF_X86_ONLY(sum_avx512_binary)},
+    {"avx512-binary-narrow", kAvx512Binary,
+     [](std::size_t s) {
+       return s >= 16 && reciprocals_exact(s, std::uint64_t{1} << kNarrowestDigitBits, 52);
+     },
+     QF_X86_ONLY(sum_avx512_binary_narrow)},
+    {"avx512-decimal", kAvx512f | kAvx512ifma,
+     [](std::size_t s) { return reciprocals_exact(s, base, 52); }, QF_X86_ONLY(sum_avx512_decimal)},
+    {"avx2", kAvx2 | kFma, [](std::size_t s) { return double_reciprocals_exact(s); },
+     QF_X86_ONLY(sum_avx2)},
+    {"portable", 0,
+     [](std::size_t s) { return reciprocals_exact(s, std::uint64_t{base} * base, 64); },
+     sum_portable},
+    // The fourteen steps a term of `fa_pi`, for every size.
+    {"reference", 0, [](std::size_t) { return true; }, serie_riferimento},
 };
+
+#undef QF_X86_ONLY
 
 }  // namespace
 

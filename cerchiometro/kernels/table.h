@@ -17,8 +17,17 @@
 // A row per kernel, the fastest first: its name, the CPU features it needs,
 // the sizes its exact reciprocals cover, and its entry. The CPU's choice for
 // s elements is the first row that runs on the CPU and covers s; the last
-// row, the reference, runs everywhere and covers every size. A kernel is
-// added as one file with its entry and one row in table.cpp.
+// row, the reference, runs everywhere and covers every size.
+//
+// A kernel is added as one file with its entry (declared below) and one row
+// in table.cpp, its file named in cerchiometro/CMakeLists.txt. A vector
+// kernel's file holds its step, handed to the driver in one of the two
+// shapes driver.h describes: on five-digit elements (sum_on_elements) or on
+// binary digits (sum_on_binary); the driver does P_0, the progress lines,
+// the passes and the settling. The portable kernel, plain 64-bit integers,
+// keeps two elements to a limb of 10^10 and its sums in 64 bits, settled
+// only at the end, which neither shape holds: it builds P_0 in limbs itself
+// and takes its passes, progress lines and settling from the driver.
 #pragma once
 
 #include <cstddef>
@@ -47,12 +56,10 @@ inline constexpr Features kEveryFeature = (1U << 5) - 1;
 // returns the number of terms summed. A kernel works in the six vectors it
 // is given and a few kilobytes of stack: it allocates nothing and throws
 // nothing. It leaves `pi` and `vp` as the reference leaves them; the other
-// four are scratch. `settle_every` bounds the passes between two settlings
-// of the sums of the kernels that settle them as they go (0: the kernel's
-// own interval, the largest that cannot overflow); tests make it small so
-// that settling runs often at small sizes, and the other kernels ignore it.
-using Entry = std::int32_t (*)(const Vettori& v, const Avanzamento& avanza,
-                               std::int32_t settle_every);
+// four are scratch. A vector kernel is its step, handed to the driver in
+// one of the two shapes driver.h describes (on five-digit elements or on
+// binary digits), which does the rest.
+using Entry = std::int32_t (*)(const Vettori& v, const Avanzamento& avanza);
 
 struct Kernel {
   std::string_view name;          // as QF_PI_KERNEL, the tests and benchmarks name it
@@ -82,11 +89,10 @@ struct Kernel {
 
 // The kernels' entries (one file each; the AVX2 and AVX-512 ones built only
 // for x86-64, for their instruction sets).
-std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza, std::int32_t settle_every);
-std::int32_t sum_avx2(const Vettori& v, const Avanzamento& avanza, std::int32_t settle_every);
-std::int32_t sum_avx512_decimal(const Vettori& v, const Avanzamento& avanza,
-                                std::int32_t settle_every);
-std::int32_t sum_avx512_binary(const Vettori& v, const Avanzamento& avanza,
-                               std::int32_t settle_every);
+std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza);
+std::int32_t sum_avx2(const Vettori& v, const Avanzamento& avanza);
+std::int32_t sum_avx512_decimal(const Vettori& v, const Avanzamento& avanza);
+std::int32_t sum_avx512_binary(const Vettori& v, const Avanzamento& avanza);
+std::int32_t sum_avx512_binary_narrow(const Vettori& v, const Avanzamento& avanza);
 
 }  // namespace decimale::kernels

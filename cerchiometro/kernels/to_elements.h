@@ -6,13 +6,15 @@
 
 namespace decimale::kernels {
 
-// Writes the number held in `digits` (binary digits of kDigitBits bits, the
-// most significant first, each from 0 to 2^kDigitBits - 1) into `elements` as
+// Writes the number held in `digits` (binary digits of `digit_bits` bits, at
+// most kWidestDigitBits, the most significant first, each from 0 to
+// 2^digit_bits - 1) into `elements` as
 // base-100000 elements, the most significant first, modulo base^s; `digits` is
 // used up (it ends holding the number's quotient by base^s). Runs 64 of the
 // s long divisions by 100000 at once, one a lane: each lane divides the
 // quotient the lane before it produced one step earlier, so the 64 divisions
 // move down the number together. Needs AVX-512F and IFMA.
-void to_elements_avx512(std::span<std::int32_t> digits, std::span<std::int32_t> elements);
+void to_elements_avx512(std::span<std::int32_t> digits, int digit_bits,
+                        std::span<std::int32_t> elements);
 
 }  // namespace decimale::kernels

@@ -27,11 +27,12 @@ struct Divisions {
 }  // namespace
 
 __attribute__((target("avx512f,avx512ifma"))) void to_elements_avx512(
-    std::span<std::int32_t> digits, std::span<std::int32_t> elements) {
+    std::span<std::int32_t> digits, int digit_bits, std::span<std::int32_t> elements) {
   const auto n = static_cast<std::int64_t>(digits.size());
   const auto s = static_cast<std::int64_t>(elements.size());
-  // Numerators below 100000 * 2^kDigitBits < 2^45.
-  const Reciprocal rec = reciprocal(base, std::uint64_t{1} << kDigitBits, 52);
+  // Numerators below 100000 * 2^digit_bits <= 2^45.
+  const Reciprocal rec = reciprocal(base, std::uint64_t{1} << digit_bits, 52);
+  const __m128i digit_shift = _mm_cvtsi32_si128(digit_bits);
   const __m512i m = _mm512_set1_epi64(static_cast<std::int64_t>(rec.m));
   const __m512i minus_d = _mm512_set1_epi64(static_cast<std::int64_t>(rec.minus_d));
   const auto shift = static_cast<unsigned>(rec.shift);
@@ -58,7 +59,7 @@ __attribute__((target("avx512f,avx512ifma"))) void to_elements_avx512(
         before = q;
         // Remainders keep junk above bit 52 (see divide in avx512_division.h),
         // which the shift moves out.
-        const __m512i num = _mm512_or_si512(_mm512_slli_epi64(r, kDigitBits), digit);
+        const __m512i num = _mm512_or_si512(_mm512_sll_epi64(r, digit_shift), digit);
         q = _mm512_srli_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), num, m), shift);
         r = _mm512_madd52lo_epu64(num, q, minus_d);
       }

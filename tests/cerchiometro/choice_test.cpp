@@ -111,6 +111,12 @@ TEST(Choice, KernelsStartAndStopCoveringAtTheirEdges) {
       {"the binary kernel's last size", "avx512-binary", 31507, true},
       {"one past: divisors reach 2^22", "avx512-binary", 31508, false},
       {"count 31450, past the binary kernel", "avx512-binary", 31525, false},
+      {"the narrow binary kernel's first size", "avx512-binary-narrow", 16, true},
+      {"below it", "avx512-binary-narrow", 15, false},
+      {"where the binary kernel stops", "avx512-binary-narrow", 31508, true},
+      {"count 100000", "avx512-binary-narrow", 100070, true},
+      {"its last size: 17-bit digits", "avx512-binary-narrow", 64527753, true},
+      {"one past it", "avx512-binary-narrow", 64527754, false},
       {"the element kernel at one element", "avx512-decimal", 1, true},
       {"the element kernel past the binary one", "avx512-decimal", 31508, true},
       {"the element kernel's last size", "avx512-decimal", 84577816, true},
@@ -137,7 +143,10 @@ TEST(Choice, TakesTheNextRowWhereOneStopsOrTheCpuLacksAFeature) {
       {"binary digits from 16 elements", 16, kAll, "avx512-binary"},
       {"below: five-digit elements", 15, kAll, "avx512-decimal"},
       {"the binary kernel's last size", 31507, kAll, "avx512-binary"},
-      {"one past: five-digit elements", 31508, kAll, "avx512-decimal"},
+      {"one past: narrower binary digits", 31508, kAll, "avx512-binary-narrow"},
+      {"count 100000: narrower binary digits", 100070, kAll, "avx512-binary-narrow"},
+      {"the narrow binary kernel's last size", 64527753, kAll, "avx512-binary-narrow"},
+      {"one past: five-digit elements", 64527754, kAll, "avx512-decimal"},
       {"without VBMI2: five-digit elements", 10075, kAvx512 | kAvx2, "avx512-decimal"},
       {"without IFMA: AVX2", 10075, kAll & ~decimale::kernels::kAvx512ifma, "avx2"},
       {"AVX2 without FMA: portable", 10075, decimale::kernels::kAvx2, "portable"},
@@ -173,6 +182,8 @@ TEST(Choice, ANamedKernelRunsOnlyWhereTheCpuRunsItAndItCoversTheSize) {
       {"avx2 where the CPU has it", "avx2", s, if_it_runs("avx2")},
       {"avx512-decimal where the CPU has it", "avx512-decimal", s, if_it_runs("avx512-decimal")},
       {"avx512-binary where the CPU has it", "avx512-binary", s, if_it_runs("avx512-binary")},
+      {"avx512-binary-narrow where the CPU has it", "avx512-binary-narrow", s,
+       if_it_runs("avx512-binary-narrow")},
       {"not a row's name", "avx512", s, choose(s, cpu).name},
       {"an Italian name is not one of the names", "portabile", s, choose(s, cpu).name},
       {"names are matched whole", "avx", s, choose(s, cpu).name},
@@ -185,19 +196,31 @@ TEST(Choice, ANamedKernelRunsOnlyWhereTheCpuRunsItAndItCoversTheSize) {
     EXPECT_EQ(choose(c.elements, cpu, c.requested).name, c.expected) << c.why;
 }
 
-TEST(Choice, TheBinaryAndElementKernelsAgreeAtTheBinaryKernelsLastSize) {
-  // Too large for the reference here; the two AVX-512 kernels share only the
-  // driver and the division step, and divide different digits.
+TEST(Choice, TheBinaryAndElementKernelsAgreeAtTheBinaryKernelsEdges) {
+  // Too large for the reference here; the AVX-512 kernels share only the
+  // driver and the division step, and divide different digits. At the edge
+  // the 28-bit digits' largest numerators reach just below 2^50; the
+  // narrower digits' edges are checked on their reciprocals (kernels_test).
   const Features cpu = cpu_features();
   if (!row("avx512-binary").runs_on(cpu) || !row("avx512-decimal").runs_on(cpu))
     GTEST_SKIP() << "this CPU or build lacks the AVX-512 kernels";
-  const std::size_t s = 31507;
-  const serie_run::SeriesRun binary = serie_run::run_kernel(row("avx512-binary"), s);
-  const serie_run::SeriesRun elements = serie_run::run_kernel(row("avx512-decimal"), s);
-  EXPECT_EQ(binary.pi, elements.pi);
-  EXPECT_EQ(binary.vp, elements.vp);
-  EXPECT_EQ(binary.terms, elements.terms);
-  EXPECT_EQ(binary.lines, elements.lines);
+  struct Case {
+    const char* why;
+    const char* kernel;
+    std::size_t elements;
+  };
+  const Case cases[] = {
+      {"the 28-bit digits' last size", "avx512-binary", 31507},
+      {"one past: 27-bit digits", "avx512-binary-narrow", 31508},
+  };
+  for (const Case& c : cases) {
+    const serie_run::SeriesRun binary = serie_run::run_kernel(row(c.kernel), c.elements);
+    const serie_run::SeriesRun elements = serie_run::run_kernel(row("avx512-decimal"), c.elements);
+    EXPECT_EQ(binary.pi, elements.pi) << c.why;
+    EXPECT_EQ(binary.vp, elements.vp) << c.why;
+    EXPECT_EQ(binary.terms, elements.terms) << c.why;
+    EXPECT_EQ(binary.lines, elements.lines) << c.why;
+  }
 }
 
 }  // namespace

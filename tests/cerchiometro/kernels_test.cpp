@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -15,6 +17,7 @@
 
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/kernels/division.h"
+#include "cerchiometro/kernels/driver.h"
 #include "cerchiometro/kernels/table.h"
 #include "serie_run.h"
 
@@ -28,11 +31,10 @@ using serie_run::SeriesRun;
 using serie_run::Vec;
 
 // Sizes a kernel does not cover are never given to it (see choice_test.cpp).
-void expect_same_as_reference(const Kernel& kernel, std::size_t s, const std::string& why,
-                              std::int32_t settle_every = 0) {
+void expect_same_as_reference(const Kernel& kernel, std::size_t s, const std::string& why) {
   if (!kernel.covers(s)) return;
   const SeriesRun& expected = reference(s);
-  const SeriesRun got = run_kernel(kernel, s, settle_every);
+  const SeriesRun got = run_kernel(kernel, s);
   EXPECT_EQ(got.terms, expected.terms) << why << ", s = " << s;
   EXPECT_EQ(got.lines, expected.lines) << why << ", s = " << s;
   ASSERT_EQ(got.pi.size(), expected.pi.size());
@@ -97,30 +99,70 @@ TEST_P(EveryKernel, MatchesTheReferenceForOddAndEvenSizes) {
   for (const auto& c : cases) expect_same_as_reference(kernel(), c.elements, c.why);
 }
 
+// The seed of a random test: QF_TEST_SEED when it is set, to repeat a run
+// that failed, and a fresh one otherwise.
+unsigned test_seed() {
+  if (const char* given = std::getenv("QF_TEST_SEED"))
+    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  return std::random_device{}();
+}
+
 TEST_P(EveryKernel, MatchesTheReferenceForRandomSizes) {
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = test_seed();
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> size(1, 2500);
-  for (int round = 0; round < 3; ++round)
-    expect_same_as_reference(kernel(), size(random), "random size, seed " + std::to_string(seed));
+  const std::string repeat = "random size (QF_TEST_SEED=" + std::to_string(seed) + " repeats it)";
+  for (int round = 0; round < 3; ++round) expect_same_as_reference(kernel(), size(random), repeat);
 }
+
+// One of the driver's test settings, set for the life of one object.
+template <class T>
+class TestSetting {
+ public:
+  TestSetting(std::atomic<T>& setting, T value) : setting_(setting) { setting_.store(value); }
+  ~TestSetting() { setting_.store(0); }
+  TestSetting(const TestSetting&) = delete;
+  TestSetting& operator=(const TestSetting&) = delete;
+
+ private:
+  std::atomic<T>& setting_;
+};
 
 TEST_P(EveryKernel, MatchesTheReferenceWhenItsSumsAreSettledOften) {
   // The AVX2 and AVX-512 element kernels settle their 32-bit sums every few
   // hundred passes, which small sizes never reach; forced intervals make the
-  // settling run between passes of every size here. The other kernels ignore
-  // the interval.
+  // settling run between passes of every size here. The other kernels need
+  // no settling between passes.
   const std::int32_t intervals[] = {1, 2, 3, 7};
   const SizeCase sizes[] = {{"one element", 1},
                             {"a limb and a half", 3},
                             {"the smallest count's", 75},
                             {"odd size", 333},
                             {"count 2000's", 2075}};
-  for (const std::int32_t every : intervals)
+  for (const std::int32_t every : intervals) {
+    const TestSetting settling(decimale::kernels::settings_for_tests.settle_every, every);
     for (const auto& c : sizes)
       expect_same_as_reference(
           kernel(), c.elements,
-          std::string(c.why) + ", settled every " + std::to_string(every) + " passes", every);
+          std::string(c.why) + ", settled every " + std::to_string(every) + " passes");
+  }
+}
+
+TEST(NarrowBinaryKernel, MatchesTheReferenceAtEveryDigitWidth) {
+  // The program takes digits narrower than 28 bits only past 31,507
+  // elements, where the reference is too slow; every width runs here at
+  // sizes it can check, across the edges of a digit and of the first pass.
+  const Kernel& kernel = row("avx512-binary-narrow");
+  if (!kernel.runs_on(decimale::kernels::cpu_features()))
+    GTEST_SKIP() << "this CPU or build lacks the kernel";
+  const SizeCase sizes[] = {{"the smallest size", 16}, {"odd size", 333}, {"count 2000's", 2075}};
+  for (int bits = decimale::kernels::kWidestDigitBits - 1;
+       bits >= decimale::kernels::kNarrowestDigitBits; --bits) {
+    const TestSetting narrowing(decimale::kernels::settings_for_tests.binary_digit_bits, bits);
+    for (const auto& c : sizes)
+      expect_same_as_reference(kernel, c.elements,
+                               std::string(c.why) + ", " + std::to_string(bits) + "-bit digits");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::ValuesIn(fast_kernel_names()),
@@ -179,8 +221,14 @@ TEST(Reciprocal, DividesExactlyEveryNumeratorBelowDivisorTimesRadix) {
     int width;
     std::size_t largest_size;  // the largest size the kernel is used for
   };
+  // The binary digits' widths at the last size each serves (see
+  // binary_digit_bits), where their numerators come nearest to 2^50.
   const Width widths[] = {{"portable, limbs of 10^10", 10000000000, 64, 6000000},
-                          {"IFMA, elements of 10^5", 100000, 52, 80000000}};
+                          {"IFMA, elements of 10^5", 100000, 52, 80000000},
+                          {"IFMA, 28-bit digits", std::uint64_t{1} << 28, 52, 31507},
+                          {"IFMA, 27-bit digits", std::uint64_t{1} << 27, 52, 63014},
+                          {"IFMA, 26-bit digits", std::uint64_t{1} << 26, 52, 126030},
+                          {"IFMA, 17-bit digits", std::uint64_t{1} << 17, 52, 64527753}};
   std::mt19937_64 random(7);
   for (const auto& w : widths) {
     ASSERT_TRUE(decimale::kernels::reciprocals_exact(w.largest_size, w.radix, w.width)) << w.why;

@@ -26,16 +26,14 @@ struct SeriesRun {
 
 // Runs a kernel as fa_pi runs it in the module's vectors. The series must not
 // rely on cleared vectors: every one starts full of digits.
-// `settle_every` as a kernel's entry takes it (0: the kernel's own interval).
-inline SeriesRun run_kernel(const decimale::kernels::Kernel& kernel, std::size_t s,
-                            std::int32_t settle_every = 0) {
+inline SeriesRun run_kernel(const decimale::kernels::Kernel& kernel, std::size_t s) {
   SeriesRun run;
   run.pi.assign(s, 99999);
   run.vp.assign(s, 12345);
   Vec vpm(s, 99999), vpq(s, 1), rs1(s, 54321), rs2(s, 99999);
-  run.terms = kernel.entry(
-      {run.pi, run.vp, vpm, vpq, rs1, rs2},
-      [&run](std::int32_t j, std::int32_t n) { run.lines.emplace_back(j, n); }, settle_every);
+  run.terms =
+      kernel.entry({run.pi, run.vp, vpm, vpq, rs1, rs2},
+                   [&run](std::int32_t j, std::int32_t n) { run.lines.emplace_back(j, n); });
   return run;
 }
 
