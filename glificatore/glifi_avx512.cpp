@@ -98,14 +98,23 @@ GLIFI_AVX512 Tratto decodifica_tratto_avx512(char* dest, const unsigned char* sr
     std::size_t c = 0;
     if (coppia.attesa) cifre[c++] = static_cast<unsigned char>(coppia.alta);
     const std::size_t fine = n - i > kPezzo ? i + kPezzo : n;
-    while (i < fine) {
-      const std::size_t passo = fine - i;
-      const __m512i d = _mm512_sub_epi8(_mm512_maskz_loadu_epi8(primi(passo), src + i), glifo);
+    // Whole steps of 64 bytes while no separator shows up.
+    for (; i + 64 <= fine; i += 64) {
+      const __m512i d = _mm512_sub_epi8(_mm512_loadu_si512(src + i), glifo);
+      if (_mm512_cmpeq_epi8_mask(d, sedici) != 0) break;
+      const __mmask64 sono_cifre = _mm512_cmplt_epu8_mask(d, sedici);
+      _mm512_storeu_si512(cifre + c, _mm512_maskz_compress_epi8(sono_cifre, d));
+      c += static_cast<std::size_t>(std::popcount(sono_cifre));
+    }
+    if (i < fine) {
+      // The step that holds a separator, or the last bytes of the piece.
+      const std::size_t passo = fine - i < 64 ? fine - i : 64;
       // Bytes past the input are loaded as zeros, which are no digit and no
       // separator once 0xC0 is taken off.
+      const __m512i d = _mm512_sub_epi8(_mm512_maskz_loadu_epi8(primi(passo), src + i), glifo);
       __mmask64 sono_cifre = _mm512_cmplt_epu8_mask(d, sedici);
       const __mmask64 separatori = _mm512_cmpeq_epi8_mask(d, sedici);
-      std::size_t avanti = passo < 64 ? passo : 64;
+      std::size_t avanti = passo;
       if (separatori != 0) {
         avanti = static_cast<std::size_t>(std::countr_zero(separatori));
         sono_cifre &= primi(avanti);
@@ -114,7 +123,6 @@ GLIFI_AVX512 Tratto decodifica_tratto_avx512(char* dest, const unsigned char* sr
       _mm512_storeu_si512(cifre + c, _mm512_maskz_compress_epi8(sono_cifre, d));
       c += static_cast<std::size_t>(std::popcount(sono_cifre));
       i += avanti;
-      if (separatore) break;
     }
     accoppia(dest + scritti, cifre, c);
     scritti += c / 2;
