@@ -37,6 +37,17 @@ bool joins_pending(const FileEntry& f, RecordNumber record) {
          f.filled + static_cast<std::size_t>(f.record_length) <= kFileBuffer;
 }
 
+// Whether the records of a unit can be handed out in place: not those wider
+// than the buffer, which are refused with kWrongAccess. A unit that is not
+// open is left to the per-record core to report.
+bool served_in_place(const FileEntry* f, Status& status) {
+  if (f && f->direct && static_cast<std::size_t>(f->record_length) > kFileBuffer) {
+    status.code = kWrongAccess;
+    return false;
+  }
+  return true;
+}
+
 // The run [record, record + count) must not pass the largest record number.
 [[maybe_unused]] bool run_fits(RecordNumber record, RecordNumber count) {
   return count <= 0 || record <= std::numeric_limits<RecordNumber>::max() - (count - 1);
@@ -49,10 +60,7 @@ std::span<const char> read_records_in_place(Loc at, Unit unit, RecordNumber reco
   status.code = 0;
   if (most <= 0) return {};
   FileEntry* f = detail::find_unit(unit.number);
-  if (f && f->direct && static_cast<std::size_t>(f->record_length) > kFileBuffer) {
-    status.code = kWrongAccess;
-    return {};
-  }
+  if (!served_in_place(f, status)) return {};
   std::int64_t ready = f ? records_buffered(*f, record) : 0;
   if (ready == 0) {
     // What read_record does for a record outside the buffer: check the
@@ -130,10 +138,7 @@ std::span<char> write_records_in_place(Loc at, Unit unit, RecordNumber record, R
   status.code = 0;
   if (most <= 0) return {};
   FileEntry* f = detail::find_unit(unit.number);
-  if (f && f->direct && static_cast<std::size_t>(f->record_length) > kFileBuffer) {
-    status.code = kWrongAccess;
-    return {};
-  }
+  if (!served_in_place(f, status)) return {};
   if (!f || !joins_pending(*f, record)) {
     // What write_record does for any other record: check the transfer, hand
     // the buffer over when the record does not join the pending ones, and
