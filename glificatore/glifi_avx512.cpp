@@ -69,19 +69,26 @@ GLIFI_AVX512 void codifica_righe_avx512(char* dest, const unsigned char* src, st
   const __m512i basso = _mm512_set1_epi8(0x0F);
   const __m512i glifo = _mm512_set1_epi8(static_cast<char>(kPrimaCifra));
   const __m512i a_capo = _mm512_set1_epi16(0x0A0D);  // CR LF in every pair of bytes
-  constexpr __mmask64 kRiga = (__mmask64{1} << kCoppieRiga) - 1;
-  constexpr __mmask64 kFineRiga = __mmask64{3} << 8;
-  constexpr __mmask64 kCoda = (__mmask64{1} << 10) - 1;
-  for (std::size_t r = 0; r < righe; ++r, src += kCoppieRiga, dest += kRigaGlifi) {
-    const __m512i v = _mm512_maskz_loadu_epi8(kRiga, src);
+  // One line from the 64 bytes of `v`, the first 36 of which are its source;
+  // the last `coda` bytes stored under `maschera`.
+  const auto riga = [&](char* d, __m512i v, auto&& coda) GLIFI_AVX512 {
     // (x & 0x0F) | 0xC0 in one ternary logic step each.
     const __m512i alte = _mm512_ternarylogic_epi32(_mm512_srli_epi16(v, 4), basso, glifo, 0xEA);
     const __m512i basse = _mm512_ternarylogic_epi32(v, basso, glifo, 0xEA);
-    _mm512_storeu_si512(dest, _mm512_permutex2var_epi8(alte, prima, basse));
-    const __m512i coda =
-        _mm512_mask_blend_epi8(kFineRiga, _mm512_permutex2var_epi8(alte, seconda, basse), a_capo);
-    _mm512_mask_storeu_epi8(dest + 64, kCoda, coda);
+    _mm512_storeu_si512(d, _mm512_permutex2var_epi8(alte, prima, basse));
+    coda(d + 64, _mm512_castsi512_si128(_mm512_mask_blend_epi8(
+                     __mmask64{3} << 8, _mm512_permutex2var_epi8(alte, seconda, basse), a_capo)));
+  };
+  if (righe == 0) return;
+  // Every line but the last loads the start of the next one too, and stores
+  // 16 bytes for its last 10, the 6 past them overwritten by the next line.
+  for (std::size_t r = 1; r < righe; ++r, src += kCoppieRiga, dest += kRigaGlifi) {
+    riga(dest, _mm512_loadu_si512(src), [](char* d, __m128i x) GLIFI_AVX512 {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), x);
+    });
   }
+  riga(dest, _mm512_maskz_loadu_epi8((__mmask64{1} << kCoppieRiga) - 1, src),
+       [](char* d, __m128i x) GLIFI_AVX512 { _mm_mask_storeu_epi8(d, 0x3FF, x); });
 }
 
 GLIFI_AVX512 Tratto decodifica_tratto_avx512(char* dest, const unsigned char* src, std::size_t n,
