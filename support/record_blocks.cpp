@@ -142,8 +142,10 @@ std::span<char> write_records_in_place(Loc at, Unit unit, RecordNumber record, R
   if (!f || !joins_pending(*f, record)) {
     // What write_record does for any other record: check the transfer, hand
     // the buffer over when the record does not join the pending ones, and
-    // place the record (in blanks, to be written over).
-    write_record_bytes(at, unit, record, {}, status);
+    // place the record (in blanks, to be written over). The empty item
+    // points somewhere, since the bytes are copied with memcpy.
+    const char none = ' ';
+    write_record_bytes(at, unit, record, {&none, 0}, status);
     if (!status.ok()) return {};
     f = detail::find_unit(unit.number);
   }
