@@ -81,9 +81,10 @@ class Scrittore {
 // Copies the source into glyph pairs. The source is taken straight from the
 // file layer's buffer, a buffer's worth of one-byte records at a time, and
 // the pairs are written straight into its buffer for the target: the same
-// records, with the same numbers and statuses, as one transfer per byte. The copy runs to the
-// end of the source, whatever its size: record numbers are 64-bit. Returns
-// true when the whole source was read and its text written whole.
+// records, with the same numbers and statuses, as one transfer per byte. The
+// copy runs to the end of the source, whatever its size: record numbers are
+// 64-bit. Returns true when the whole source was read and its text written
+// whole.
 bool converti(std::string_view nome) {
   support::write_list(at(157), "Apertura riuscita");
   support::open(at(159), kSorgente, nome,
