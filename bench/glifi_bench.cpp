@@ -1,6 +1,6 @@
 // The codec's inner loops alone, on 1 MB of random source bytes in memory:
-// the block encoder and decoder (vector path where the processor has one,
-// and the portable path), beside a loop of one byte at a time, the way the
+// the block encoder and decoder on every path the processor runs (vector
+// paths and the portable one), beside a loop of one byte at a time, the way the
 // codec worked before it took blocks. Speeds are in bytes per second of
 // source bytes, as the whole-program script reports them.
 #include <benchmark/benchmark.h>
@@ -61,23 +61,26 @@ void codifica_per_byte(char* dest, const unsigned char* src, std::size_t righe) 
   }
 }
 
-void decodifica(benchmark::State& state, std::size_t (*cifre)(char*, const unsigned char*,
-                                                              std::size_t, glificatore::Coppia&)) {
+void decodifica(benchmark::State& state,
+                glificatore::Tratto (*tratto)(char*, const unsigned char*, std::size_t,
+                                              glificatore::Coppia&)) {
   const auto* t = reinterpret_cast<const unsigned char*>(testo().data());
   std::string uscita(testo().size() / 2 + 2, '\0');
   for (auto _ : state) {
     glificatore::Coppia coppia;
-    benchmark::DoNotOptimize(cifre(uscita.data(), t, testo().size(), coppia));
+    benchmark::DoNotOptimize(tratto(uscita.data(), t, testo().size(), coppia));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSorgente));
 }
 
-std::size_t decodifica_per_byte(char* dest, const unsigned char* src, std::size_t n,
-                                glificatore::Coppia& coppia) {
+glificatore::Tratto decodifica_per_byte(char* dest, const unsigned char* src, std::size_t n,
+                                        glificatore::Coppia& coppia) {
   std::size_t w = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i < n; ++i) {
     const unsigned k = src[i];
+    if (k == 0xD0) break;
     if (k < 0xC0 || k > 0xCF) continue;
     if (coppia.attesa) {
       dest[w++] = static_cast<char>(16 * coppia.alta + (k - 0xC0));
@@ -86,15 +89,23 @@ std::size_t decodifica_per_byte(char* dest, const unsigned char* src, std::size_
     }
     coppia.attesa = !coppia.attesa;
   }
-  return w;
+  return {w, i};
 }
 
-BENCHMARK_CAPTURE(codifica, blocchi, glificatore::codifica_righe);
-BENCHMARK_CAPTURE(codifica, blocchi_portabile, glificatore::codifica_righe_semplice);
-BENCHMARK_CAPTURE(codifica, per_byte, codifica_per_byte);
-BENCHMARK_CAPTURE(decodifica, blocchi, glificatore::decodifica_cifre);
-BENCHMARK_CAPTURE(decodifica, blocchi_portabile, glificatore::decodifica_cifre_semplice);
-BENCHMARK_CAPTURE(decodifica, per_byte, decodifica_per_byte);
+// Every path this processor runs, by its name, then the loops of one byte at
+// a time.
+const bool kRegistrati = [] {
+  for (const auto& percorso : glificatore::percorsi()) {
+    if (!percorso.disponibile()) continue;
+    benchmark::RegisterBenchmark((std::string("codifica/") + percorso.nome).c_str(), codifica,
+                                 percorso.righe);
+    benchmark::RegisterBenchmark((std::string("decodifica/") + percorso.nome).c_str(), decodifica,
+                                 percorso.tratto);
+  }
+  benchmark::RegisterBenchmark("codifica/per_byte", codifica, codifica_per_byte);
+  benchmark::RegisterBenchmark("decodifica/per_byte", decodifica, decodifica_per_byte);
+  return true;
+}();
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "glificatore/codifica.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -28,8 +27,6 @@ constexpr support::Unit kBersaglio{13};
 constexpr support::RecordNumber kPrimoRecordCoppie = 4;
 constexpr auto kRecordRiga =
     static_cast<support::RecordNumber>(kCoppieRiga) + 1;  // 36 pairs and CR LF
-// Source bytes encoded into one block of records handed to the file layer.
-constexpr std::size_t kRigheBlocco = 128;
 
 // The source byte whose encoding a glyph record carries: the byte of a pair,
 // or for a line end the last byte of its line.
@@ -41,70 +38,55 @@ support::RecordNumber letto_del_record(support::RecordNumber record) {
          std::min(posto + 1, static_cast<support::RecordNumber>(kCoppieRiga));
 }
 
-// Turns source bytes into glyph records and writes them, a block at a time,
-// keeping the place in the current line across calls. The file layer writes
-// a block exactly as the same records one by one, so the record numbers and
-// the failing record are those of a byte-by-byte copy.
+// Turns source bytes into glyph records written straight into the file
+// layer's buffer, keeping the place in the current line across calls. The
+// room is asked for only for records that will be written, and the file
+// layer hands the buffer over at the same record as for the same records
+// written one by one, so the record numbers and the failing record are those
+// of a byte-by-byte copy.
 class Scrittore {
  public:
   // The last record written so far.
   [[nodiscard]] support::RecordNumber record() const { return record_; }
 
-  // Encodes `n` bytes; false, with "Errore scrittura a " written, when a
-  // record write fails. record() is then the record that failed.
+  // Encodes `n` bytes, with the line end that follows the last of them if
+  // it ends a line; false, with "Errore scrittura a " written, when a record
+  // write fails. record() is then the record that failed.
   bool scrivi(const unsigned char* src, std::size_t n) {
-    while (n > 0) {
-      std::size_t usati = 0;
-      char* d = blocco_.data();
-      if (colonna_ > 0 || n < kCoppieRiga) {
-        // The rest of a started line, or a line that the source leaves short.
-        usati = std::min(n, kCoppieRiga - colonna_);
-        codifica_coppie(d, src, usati);
-        d += 2 * usati;
-        colonna_ += usati;
-        if (colonna_ == kCoppieRiga) {
-          d[0] = '\r';
-          d[1] = '\n';
-          d += 2;
-          colonna_ = 0;
-        }
-      } else {
-        const std::size_t righe = std::min(n / kCoppieRiga, kRigheBlocco);
-        usati = righe * kCoppieRiga;
-        codifica_righe(d, src, righe);
-        d += righe * kRigaGlifi;
-      }
-      src += usati;
-      n -= usati;
-      const auto records = static_cast<support::RecordNumber>((d - blocco_.data()) / 2);
+    while (n > 0 || posto_ == kCoppieRiga) {
+      // Each pair a record, and a line end after each 36th pair.
+      const auto records = static_cast<support::RecordNumber>(n + (posto_ + n) / kCoppieRiga);
       support::Status stato;
-      const support::RecordNumber fatti =
-          support::write_records(at(172), kBersaglio, record_ + 1, records, blocco_.data(), stato);
-      record_ += fatti;
+      const std::span<char> posto_libero =
+          support::write_records_in_place(at(172), kBersaglio, record_ + 1, records, stato);
       if (!stato.ok()) {
         ++record_;
         support::write_list(at(174), "Errore scrittura a ", record_, " avendo letto ",
                             letto_del_record(record_));
         return false;
       }
+      const std::size_t fatti = posto_libero.size() / 2;
+      const std::size_t usati = codifica_record(posto_libero.data(), fatti, src, posto_);
+      src += usati;
+      n -= usati;
+      record_ += static_cast<support::RecordNumber>(fatti);
     }
     return true;
   }
 
  private:
   support::RecordNumber record_ = kPrimoRecordCoppie - 1;
-  std::size_t colonna_ = 0;  // pairs already in the current line
-  std::array<char, kRigheBlocco * kRigaGlifi> blocco_;
+  std::size_t posto_ = 0;  // records already in the current line
 };
 
 // Copies the source into glyph pairs. The source is taken straight from the
 // file layer's buffer, a buffer's worth of one-byte records at a time, and
-// the pairs go back to it in blocks of records: the same records, with the
-// same numbers and statuses, as one transfer per byte. The copy runs to the
-// end of the source, whatever its size: record numbers are 64-bit. Returns
-// true when the whole source was read and its text written whole.
-// As a filter (regole.flussi) the source is standard input and the text
-// goes to standard output, which `nome` then names.
+// the pairs are written straight into its buffer for the target: the same
+// records, with the same numbers and statuses, as one transfer per byte. The
+// copy runs to the end of the source, whatever its size: record numbers are
+// 64-bit. Returns true when the whole source was read and its text written
+// whole. As a filter (regole.flussi) the source is standard input and the
+// text goes to standard output, which `nome` then names.
 bool converti(std::string_view nome, const Regole& regole) {
   // In the dialogue this line comes before the opens, whose failure ends the
   // run; on the command line, where it ends the job alone, after them.

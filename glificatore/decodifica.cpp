@@ -86,11 +86,11 @@ bool converti(std::string_view nome, std::string_view estensione, const Regole& 
     const auto* const fine = inizio + ingresso.size();
     const auto* p = inizio;
     while (p < fine) {
-      const auto* const tratto = trova_separatore(p, static_cast<std::size_t>(fine - p));
-      const std::size_t n =
-          decodifica_cifre(blocco.data(), p, static_cast<std::size_t>(tratto - p), coppia);
-      if (n > 0) {
-        const auto records = static_cast<support::RecordNumber>(n);
+      const Tratto fatto =
+          decodifica_tratto(blocco.data(), p, static_cast<std::size_t>(fine - p), coppia);
+      const auto* const tratto = p + fatto.letti;
+      if (fatto.scritti > 0) {
+        const auto records = static_cast<support::RecordNumber>(fatto.scritti);
         const support::RecordNumber fatti =
             support::write_records(at(267), kUscita, scritti + 1, records, blocco.data(), stato);
         scritti += fatti;

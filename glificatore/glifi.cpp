@@ -1,13 +1,19 @@
 // The codec's inner loops. Each has a portable path; on processors with
 // SSE2 (every x86-64 processor has it, so no run-time check is needed) a
 // vector path does 16 bytes at a time and falls back to the portable one for
-// the blocks it does not handle.
+// the blocks it does not handle; on x86-64 processors with AVX-512's byte
+// permutes and byte compress, chosen at run time, the path of
+// glifi_avx512.cpp does 64.
 #include "glificatore/glifi.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+
+#include "glificatore/glifi_percorsi.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -90,40 +96,18 @@ inline void coppie16(char* dest, const unsigned char* src) {
 }
 #endif
 
-}  // namespace
-
-void codifica_coppie(char* dest, const unsigned char* src, std::size_t n) {
-  coppie_semplici(dest, src, n);
-}
-
-void codifica_righe_semplice(char* dest, const unsigned char* src, std::size_t righe) {
+void righe_semplici(char* dest, const unsigned char* src, std::size_t righe) {
   for (std::size_t r = 0; r < righe; ++r, src += kCoppieRiga, dest += kRigaGlifi) {
     coppie_semplici(dest, src, kCoppieRiga);
     fine_riga(dest + 2 * kCoppieRiga);
   }
 }
 
-void codifica_righe(char* dest, const unsigned char* src, std::size_t righe) {
-#if GLIFI_SSE2
-  // 36 bytes as 16 + 16 + 16, the last 16 overlapping the second by 12.
-  static_assert(kCoppieRiga == 36);
-  for (std::size_t r = 0; r < righe; ++r, src += kCoppieRiga, dest += kRigaGlifi) {
-    coppie16(dest, src);
-    coppie16(dest + 32, src + 16);
-    coppie16(dest + 40, src + 20);
-    fine_riga(dest + 2 * kCoppieRiga);
-  }
-#else
-  codifica_righe_semplice(dest, src, righe);
-#endif
-}
-
-std::size_t decodifica_cifre_semplice(char* dest, const unsigned char* src, std::size_t n,
-                                      Coppia& coppia) {
+std::size_t cifre_portabili(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
   if constexpr (std::endian::native != std::endian::little) {
     return cifre_semplici(dest, 0, src, n, coppia);
   } else {
-    // The steps of the vector path below, on 8 bytes in a 64-bit word.
+    // The steps of the SSE2 path below, on 8 bytes in a 64-bit word.
     constexpr std::uint64_t kOgni = 0x0101010101010101u;
     constexpr std::uint64_t kCifraPari = 0x000F000F000F000Fu;
     std::size_t w = 0;
@@ -150,8 +134,31 @@ std::size_t decodifica_cifre_semplice(char* dest, const unsigned char* src, std:
   }
 }
 
-std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
+// The first separator among the `n` bytes of `src`, or `src + n`.
+const unsigned char* separatore_semplice(const unsigned char* src, std::size_t n) {
+  if (n == 0) return src;  // memchr may not be given an empty block's null pointer
+  const void* trovato = std::memchr(src, kSeparatore, n);
+  return trovato ? static_cast<const unsigned char*>(trovato) : src + n;
+}
+
+Tratto tratto_portabile(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
+  const auto letti = static_cast<std::size_t>(separatore_semplice(src, n) - src);
+  return {cifre_portabili(dest, src, letti, coppia), letti};
+}
+
 #if GLIFI_SSE2
+void righe_sse2(char* dest, const unsigned char* src, std::size_t righe) {
+  // 36 bytes as 16 + 16 + 16, the last 16 overlapping the second by 12.
+  static_assert(kCoppieRiga == 36);
+  for (std::size_t r = 0; r < righe; ++r, src += kCoppieRiga, dest += kRigaGlifi) {
+    coppie16(dest, src);
+    coppie16(dest + 32, src + 16);
+    coppie16(dest + 40, src + 20);
+    fine_riga(dest + 2 * kCoppieRiga);
+  }
+}
+
+std::size_t cifre_sse2(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
   const __m128i alta_meta = _mm_set1_epi8(static_cast<char>(0xF0));
   const __m128i glifo = _mm_set1_epi8(static_cast<char>(kPrimaCifra));
   const __m128i basso = _mm_set1_epi8(0x0F);
@@ -180,24 +187,98 @@ std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n
     dopo_la_serie<16, 1>(src, i, w, k, cifre, coppia);
   }
   return cifre_semplici(dest, w, src + i, n - i, coppia);
-#else
-  return decodifica_cifre_semplice(dest, src, n, coppia);
-#endif
 }
 
-const unsigned char* trova_separatore(const unsigned char* src, std::size_t n) {
-  std::size_t i = 0;
-#if defined(GLIFI_SSE2)
+// Done here rather than by the C library's memchr, which some platforms'
+// runtimes scan a byte at a time.
+const unsigned char* separatore_sse2(const unsigned char* src, std::size_t n) {
   const __m128i separatore = _mm_set1_epi8(static_cast<char>(kSeparatore));
+  std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     const auto trovati = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, separatore)));
     if (trovati != 0) return src + i + static_cast<unsigned>(std::countr_zero(trovati));
   }
-#endif
-  if (i == n) return src + n;  // memchr may not be given an empty block's null pointer
-  const void* trovato = std::memchr(src + i, kSeparatore, n - i);
-  return trovato ? static_cast<const unsigned char*>(trovato) : src + n;
+  return separatore_semplice(src + i, n - i);
 }
+
+Tratto tratto_sse2(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
+  const auto letti = static_cast<std::size_t>(separatore_sse2(src, n) - src);
+  return {cifre_sse2(dest, src, letti, coppia), letti};
+}
+#endif
+
+#if defined(QF_GLIFI_AVX)
+bool ha_avx512_vbmi2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+         __builtin_cpu_supports("avx512vbmi2");
+}
+#endif
+
+bool sempre() { return true; }
+
+constexpr Percorso kPercorsi[] = {
+#if defined(QF_GLIFI_AVX)
+    {"avx512-vbmi2", ha_avx512_vbmi2, codifica_righe_avx512, decodifica_tratto_avx512},
+#endif
+#if GLIFI_SSE2
+    {"sse2", sempre, righe_sse2, tratto_sse2},
+#endif
+    {"portable", sempre, righe_semplici, tratto_portabile},
+};
+
+// The path this processor runs, chosen on the first call.
+const Percorso& scelto() {
+  static const Percorso& percorso =
+      *std::find_if(std::begin(kPercorsi), std::end(kPercorsi),
+                    [](const Percorso& p) { return p.disponibile(); });
+  return percorso;
+}
+
+}  // namespace
+
+void codifica_coppie(char* dest, const unsigned char* src, std::size_t n) {
+  coppie_semplici(dest, src, n);
+}
+
+void codifica_righe(char* dest, const unsigned char* src, std::size_t righe) {
+  scelto().righe(dest, src, righe);
+}
+
+std::size_t codifica_record(char* dest, std::size_t records, const unsigned char* src,
+                            std::size_t& posto) {
+  const unsigned char* const inizio = src;
+  // The rest of a started line, its line end if there is room for it.
+  if (posto > 0) {
+    const std::size_t coppie = std::min(records, kCoppieRiga - posto);
+    coppie_semplici(dest, src, coppie);
+    dest += 2 * coppie;
+    src += coppie;
+    records -= coppie;
+    posto += coppie;
+    if (posto < kCoppieRiga || records == 0) return static_cast<std::size_t>(src - inizio);
+    fine_riga(dest);
+    dest += 2;
+    records -= 1;
+    posto = 0;
+  }
+  // Whole lines, then the start of one.
+  constexpr std::size_t kRecordRiga = kCoppieRiga + 1;
+  const std::size_t righe = records / kRecordRiga;
+  codifica_righe(dest, src, righe);
+  dest += righe * kRigaGlifi;
+  src += righe * kCoppieRiga;
+  posto = records % kRecordRiga;  // fewer than a line: pairs only
+  coppie_semplici(dest, src, posto);
+  return static_cast<std::size_t>(src + posto - inizio);
+}
+
+Tratto decodifica_tratto(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
+  return scelto().tratto(dest, src, n, coppia);
+}
+
+std::span<const Percorso> percorsi() { return kPercorsi; }
 
 }  // namespace glificatore

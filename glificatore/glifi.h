@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace glificatore {
 
@@ -21,6 +22,14 @@ void codifica_coppie(char* dest, const unsigned char* src, std::size_t n);
 // pairs of 36 source bytes, then CR LF, for each line.
 void codifica_righe(char* dest, const unsigned char* src, std::size_t righe);
 
+// Fills `records` two-byte records of glyph text at `dest` (2 * records
+// bytes) with the pairs of the bytes of `src` and the line ends between them,
+// going on from `posto` records into a glyph line (0 to 36; at 36 only the
+// line's CR LF is left), and moves `posto` on. Returns the source bytes
+// taken.
+[[nodiscard]] std::size_t codifica_record(char* dest, std::size_t records, const unsigned char* src,
+                                          std::size_t& posto);
+
 // The pairing of glyph digits, which runs across blocks and separators:
 // `attesa` is true when a first digit waits for its partner, whose value is
 // `alta`.
@@ -29,23 +38,34 @@ struct Coppia {
   unsigned alta = 0;
 };
 
-// Decodes the glyph digits of the `n` bytes of `src`, none of which is a
-// separator, skipping every other byte: each two digits make one byte of
-// `dest`, high half first. Returns the bytes written, at most (n + 1) / 2;
-// `dest` must have room for n / 2 + 2 bytes, the last two being scratch.
-[[nodiscard]] std::size_t decodifica_cifre(char* dest, const unsigned char* src, std::size_t n,
-                                           Coppia& coppia);
+// What decodifica_tratto did: the bytes written to `dest`, and the bytes of
+// `src` taken, which end before the first separator (src[letti] is then the
+// separator) or at the end of the input.
+struct Tratto {
+  std::size_t scritti;
+  std::size_t letti;
+};
 
-// The first section separator among the `n` bytes of `src`, or `src + n`
-// when there is none. Done here rather than by the C library's memchr, which
-// some platforms' runtimes scan a byte at a time.
-[[nodiscard]] const unsigned char* trova_separatore(const unsigned char* src, std::size_t n);
+// Decodes the glyph digits of `src` up to its first section separator, or
+// all of its `n` bytes when there is none, skipping every other byte: each
+// two digits make one byte of `dest`, high half first. `dest` must have room
+// for n / 2 + 2 bytes, the last two being scratch.
+[[nodiscard]] Tratto decodifica_tratto(char* dest, const unsigned char* src, std::size_t n,
+                                       Coppia& coppia);
 
-// The portable paths alone, for tests and benchmarks that set them against
-// the vector paths (they are what the functions above run where no vector
-// path exists).
-void codifica_righe_semplice(char* dest, const unsigned char* src, std::size_t righe);
-[[nodiscard]] std::size_t decodifica_cifre_semplice(char* dest, const unsigned char* src,
-                                                    std::size_t n, Coppia& coppia);
+// One way of running the inner loops: the vector paths that need
+// instructions not every processor of the platform has, and the portable
+// path. codifica_righe and decodifica_tratto run the first that this
+// processor runs; tests and benchmarks set every one against the others.
+struct Percorso {
+  const char* nome;
+  bool (*disponibile)();  // whether this processor runs it
+  void (*righe)(char* dest, const unsigned char* src, std::size_t righe);
+  Tratto (*tratto)(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia);
+};
+
+// The paths built for this platform, fastest first; the last is the
+// portable one, which every processor runs.
+[[nodiscard]] std::span<const Percorso> percorsi();
 
 }  // namespace glificatore

@@ -170,6 +170,19 @@ inline void write_record(Loc at, Unit unit, RecordNumber record, std::string_vie
 [[nodiscard]] RecordNumber write_records(Loc at, Unit unit, RecordNumber record, RecordNumber count,
                                          const char* bytes, Status& status);
 
+// The place in the unit's buffer of records `record`, `record` + 1, ..., as
+// many as fit there from that record on and at most `most`, for the caller
+// to write in place: the write side of read_records_in_place. The buffer is
+// handed over first exactly as write_record does when record `record` does
+// not join the pending ones. The records count as written: the caller puts
+// every byte of them there before the next operation on the unit, so it asks
+// only for records it will write. On a failure the span is empty and
+// `status` holds the failure of record `record`. Units whose records are
+// wider than the buffer are written with write_records instead; this call
+// refuses them with kWrongAccess.
+[[nodiscard]] std::span<char> write_records_in_place(Loc at, Unit unit, RecordNumber record,
+                                                     RecordNumber most, Status& status);
+
 // The non-template core of a list write to a unit (6 is the console).
 void write_list_items(Loc at, Unit unit, std::span<const Item> items);
 

@@ -26,6 +26,28 @@ std::int64_t records_buffered(const FileEntry& f, RecordNumber record) {
   return (filled - at_byte) / f.record_length;
 }
 
+// Whether record `record` of a writing direct unit goes straight into its
+// buffer, as write_record serves it inline: it follows the pending bytes and
+// still fits.
+bool joins_pending(const FileEntry& f, RecordNumber record) {
+  if (f.mode != BufferMode::writing || !f.direct || record <= 0 || record > f.last_record)
+    return false;
+  const std::int64_t at_byte = (record - 1) * f.record_length - f.window;
+  return at_byte == static_cast<std::int64_t>(f.filled) &&
+         f.filled + static_cast<std::size_t>(f.record_length) <= kFileBuffer;
+}
+
+// Whether the records of a unit can be handed out in place: not those wider
+// than the buffer, which are refused with kWrongAccess. A unit that is not
+// open is left to the per-record core to report.
+bool served_in_place(const FileEntry* f, Status& status) {
+  if (f && f->direct && static_cast<std::size_t>(f->record_length) > kFileBuffer) {
+    status.code = kWrongAccess;
+    return false;
+  }
+  return true;
+}
+
 // The run [record, record + count) must not pass the largest record number.
 [[maybe_unused]] bool run_fits(RecordNumber record, RecordNumber count) {
   return count <= 0 || record <= std::numeric_limits<RecordNumber>::max() - (count - 1);
@@ -38,10 +60,7 @@ std::span<const char> read_records_in_place(Loc at, Unit unit, RecordNumber reco
   status.code = 0;
   if (most <= 0) return {};
   FileEntry* f = detail::find_unit(unit.number);
-  if (f && f->direct && static_cast<std::size_t>(f->record_length) > kFileBuffer) {
-    status.code = kWrongAccess;
-    return {};
-  }
+  if (!served_in_place(f, status)) return {};
   std::int64_t ready = f ? records_buffered(*f, record) : 0;
   if (ready == 0) {
     // What read_record does for a record outside the buffer: check the
@@ -90,40 +109,59 @@ RecordNumber write_records(Loc at, Unit unit, RecordNumber record, RecordNumber 
                            const char* bytes, Status& status) {
   assert(run_fits(record, count));
   status.code = 0;
-  if (count <= 0) return 0;
-  const FileEntry* entry = detail::find_unit(unit.number);
-  if (!entry) {
-    write_record_bytes(at, unit, record, {}, status);  // reports the unit not open
-    return 0;
-  }
-  const auto length = static_cast<std::size_t>(entry->record_length);
   RecordNumber done = 0;
-  while (done < count) {
-    FileEntry* f = detail::find_unit(unit.number);
-    if (f && f->mode == BufferMode::writing && f->direct && length <= kFileBuffer) {
-      // The records that write_record would put straight into the buffer:
-      // those that follow the pending bytes and still fit.
-      const std::int64_t at_byte = (record + done - 1) * f->record_length - f->window;
-      if (at_byte == static_cast<std::int64_t>(f->filled)) {
-        const std::size_t fit =
-            std::min<std::size_t>(static_cast<std::size_t>(std::min<RecordNumber>(
-                                      count - done, static_cast<RecordNumber>(kFileBuffer))),
-                                  (kFileBuffer - f->filled) / length);
-        if (fit > 0) {
-          std::memcpy(f->buffer + f->filled, bytes + static_cast<std::size_t>(done) * length,
-                      fit * length);
-          f->filled += fit * length;
-          done += static_cast<RecordNumber>(fit);
-          continue;
-        }
-      }
+  const FileEntry* f = detail::find_unit(unit.number);
+  if (f && f->direct && static_cast<std::size_t>(f->record_length) > kFileBuffer) {
+    // Records wider than the buffer are written one at a time, as always.
+    const auto length = static_cast<std::size_t>(f->record_length);
+    for (; done < count; ++done) {
+      write_record_bytes(at, unit, record + done,
+                         {bytes + static_cast<std::size_t>(done) * length, length}, status);
+      if (!status.ok()) break;
     }
-    write_record_bytes(at, unit, record + done,
-                       {bytes + static_cast<std::size_t>(done) * length, length}, status);
+    return done;
+  }
+  while (done < count) {
+    const std::span<char> room =
+        write_records_in_place(at, unit, record + done, count - done, status);
     if (!status.ok()) break;
-    ++done;
+    std::memcpy(room.data(), bytes, room.size());
+    bytes += room.size();
+    // The unit is open and direct once a write has succeeded.
+    done += static_cast<RecordNumber>(room.size()) / detail::find_unit(unit.number)->record_length;
   }
   return done;
+}
+
+std::span<char> write_records_in_place(Loc at, Unit unit, RecordNumber record, RecordNumber most,
+                                       Status& status) {
+  status.code = 0;
+  if (most <= 0) return {};
+  FileEntry* f = detail::find_unit(unit.number);
+  if (!served_in_place(f, status)) return {};
+  if (!f || !joins_pending(*f, record)) {
+    // What write_record does for any other record: check the transfer, hand
+    // the buffer over when the record does not join the pending ones, and
+    // place the record (in blanks, to be written over). The empty item
+    // points somewhere, since the bytes are copied with memcpy.
+    const char none = ' ';
+    write_record_bytes(at, unit, record, {&none, 0}, status);
+    if (!status.ok()) return {};
+    f = detail::find_unit(unit.number);
+  }
+  const std::int64_t at_byte = (record - 1) * f->record_length - f->window;
+  // The following records join one after another while they fit, as each
+  // would in turn.
+  const std::int64_t length = f->record_length;
+  const std::int64_t records =
+      std::min({most, (static_cast<std::int64_t>(kFileBuffer) - at_byte) / length,
+                f->last_record - record + 1});
+  assert(records > 0);
+  const auto end = static_cast<std::size_t>(at_byte + records * length);
+  if (f->filled == f->pending_from) f->pending_from = static_cast<std::size_t>(at_byte);
+  f->pending_from = std::min(f->pending_from, static_cast<std::size_t>(at_byte));
+  f->filled = std::max(f->filled, end);
+  return {f->buffer + at_byte, static_cast<std::size_t>(records * length)};
 }
 
 }  // namespace support

@@ -1,7 +1,7 @@
-// The codec's block kernels, vector and portable paths, against a model that
-// works one byte at a time the plain way: random inputs of every length,
-// with every kind of byte in the decoder's input and a digit waiting or not
-// at the start.
+// The codec's block kernels, every path this processor runs (vector and
+// portable), against a model that works one byte at a time the plain way:
+// random inputs of every length, with every kind of byte in the decoder's
+// input, separators anywhere and a digit waiting or not at the start.
 #include "glificatore/glifi.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,14 @@ std::string modello_cifre(const std::vector<unsigned char>& testo, Coppia& coppi
   return uscita;
 }
 
+// The paths this processor runs, the portable one among them.
+std::vector<glificatore::Percorso> disponibili() {
+  std::vector<glificatore::Percorso> percorsi;
+  for (const auto& p : glificatore::percorsi())
+    if (p.disponibile()) percorsi.push_back(p);
+  return percorsi;
+}
+
 std::vector<unsigned char> casuali(std::mt19937& random, std::size_t n, int min, int max) {
   std::uniform_int_distribution<int> byte(min, max);
   std::vector<unsigned char> v(n);
@@ -49,17 +57,18 @@ std::vector<unsigned char> casuali(std::mt19937& random, std::size_t n, int min,
   return v;
 }
 
-TEST(Glifi, LinesMatchTheModelOnBothPaths) {
+TEST(Glifi, LinesMatchTheModelOnEveryPath) {
   std::mt19937 random(1);
   for (const std::size_t righe : {0u, 1u, 2u, 7u, 128u, 455u}) {
     const auto sorgente = casuali(random, righe * 36, 0, 255);
     const std::string atteso = modello_righe(sorgente);
-    for (const bool semplice : {false, true}) {
-      SCOPED_TRACE(std::to_string(righe) + (semplice ? " lines, portable" : " lines"));
-      std::string testo(righe * glificatore::kRigaGlifi, '?');
-      (semplice ? glificatore::codifica_righe_semplice : glificatore::codifica_righe)(
-          testo.data(), sorgente.data(), righe);
-      EXPECT_EQ(testo, atteso);
+    for (const auto& percorso : disponibili()) {
+      SCOPED_TRACE(std::to_string(righe) + " lines, " + percorso.nome);
+      // Exactly the room the lines take, so that a sanitizer build sees any
+      // write past it.
+      std::vector<char> testo(righe * glificatore::kRigaGlifi);
+      percorso.righe(testo.data(), sorgente.data(), righe);
+      EXPECT_EQ(std::string(testo.begin(), testo.end()), atteso);
     }
   }
 }
@@ -75,23 +84,62 @@ TEST(Glifi, EveryByteValueHasItsPair) {
   EXPECT_EQ(coppie, atteso);
 }
 
+// The encoder fills rooms of records that the file layer hands out, which
+// cut the lines anywhere: between two pairs, just before a line end, just
+// after one. Rooms of random sizes, and of a line less one record, a line
+// and one more, must join into the model's text.
+TEST(Glifi, RecordsInRoomsOfAnySizeMatchTheModel) {
+  const std::uint32_t seed = 20261218;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> ampiezza(1, 700);
+  for (int prova = 0; prova < 400; ++prova) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", trial " << prova);
+    const std::size_t n = prova < 40 ? static_cast<std::size_t>(prova) : ampiezza(random) * 7;
+    const auto sorgente = casuali(random, n, 0, 255);
+    const std::string atteso = modello_righe(sorgente);
+    std::string testo(atteso.size(), '?');
+    std::size_t record = 0;
+    std::size_t letti = 0;
+    std::size_t posto = 0;
+    while (2 * record < testo.size()) {
+      const std::size_t scelte[] = {ampiezza(random), 36, 37, 38, 8192};
+      const std::size_t stanza = std::min(scelte[prova % 5], testo.size() / 2 - record);
+      letti += glificatore::codifica_record(testo.data() + 2 * record, stanza,
+                                            sorgente.data() + letti, posto);
+      record += stanza;
+    }
+    ASSERT_EQ(testo, atteso);
+    EXPECT_EQ(letti, n);
+    EXPECT_EQ(posto, n % 36);
+  }
+}
+
 // The kinds of input the decoder meets: the encoder's lines, digits among
-// other bytes, bytes just outside the digits, anything.
-TEST(Glifi, DigitsMatchTheModelOnBothPaths) {
-  std::mt19937 random(2);
+// other bytes, bytes just outside the digits, anything, with or without
+// separators, at lengths around the vector steps and past the pieces the
+// vector paths squeeze at a time. Every path against the model, from the
+// same start (a digit waiting or not), with exactly the room it asks for, so
+// that a sanitizer build sees any write past it.
+TEST(Glifi, DigitsMatchTheModelOnEveryPath) {
+  const std::uint32_t seed = 2;
+  std::mt19937 random(seed);
   const struct {
     const char* perche;
     int min, max;
+    bool separatori;
   } alfabeti[] = {
-      {"digits only", 0xC0, 0xCF},
-      {"digits and their neighbours", 0xBE, 0xD1},
-      {"anything but a separator", 0, 255},
+      {"digits only", 0xC0, 0xCF, false},
+      {"digits and their neighbours", 0xBE, 0xD1, false},
+      {"anything but a separator", 0, 255, false},
+      {"digits and a separator now and then", 0xC0, 0xD0, true},
+      {"anything", 0, 255, true},
   };
-  std::uniform_int_distribution<int> lunghezza(0, 90);
-  for (int prova = 0; prova < 3000; ++prova) {
-    const auto& alfabeto = alfabeti[prova % 3];
+  std::uniform_int_distribution<int> lunghezza(0, 200);
+  for (int prova = 0; prova < 4000; ++prova) {
+    const auto& alfabeto = alfabeti[prova % 5];
     std::size_t n = static_cast<std::size_t>(lunghezza(random));
     if (prova % 100 == 0) n = 16384;
+    if (prova % 100 == 50) n = 2047 + static_cast<std::size_t>(prova / 100 % 4);
     std::vector<unsigned char> testo = casuali(random, n, alfabeto.min, alfabeto.max);
     if (prova % 7 == 0) {
       // The encoder's own text, cut anywhere.
@@ -99,22 +147,26 @@ TEST(Glifi, DigitsMatchTheModelOnBothPaths) {
       testo.assign(righe.begin() + static_cast<std::ptrdiff_t>(prova % 5),
                    righe.begin() + static_cast<std::ptrdiff_t>(prova % 5 + n));
     }
-    std::replace(testo.begin(), testo.end(), static_cast<unsigned char>(0xD0),
-                 static_cast<unsigned char>(0xD1));
+    if (!alfabeto.separatori) {
+      std::replace(testo.begin(), testo.end(), static_cast<unsigned char>(0xD0),
+                   static_cast<unsigned char>(0xD1));
+    } else if (n > 0 && prova % 3 == 0) {
+      testo[static_cast<std::size_t>(prova) % n] = 0xD0;
+    }
+    const auto separatore = std::find(testo.begin(), testo.end(), 0xD0);
+    const auto letti = static_cast<std::size_t>(separatore - testo.begin());
     const Coppia inizio{prova % 2 == 1, static_cast<unsigned>(prova % 16)};
     Coppia attesa = inizio;
-    const std::string atteso = modello_cifre(testo, attesa);
-    for (const bool semplice : {false, true}) {
-      SCOPED_TRACE(std::string(alfabeto.perche) + ", " + std::to_string(n) + " bytes" +
-                   (inizio.attesa ? ", a digit waiting" : "") + (semplice ? ", portable" : ""));
+    const std::string atteso = modello_cifre({testo.begin(), separatore}, attesa);
+    for (const auto& percorso : disponibili()) {
+      SCOPED_TRACE(testing::Message()
+                   << "seed " << seed << ", trial " << prova << ": " << alfabeto.perche << ", " << n
+                   << " bytes" << (inizio.attesa ? ", a digit waiting, " : ", ") << percorso.nome);
       Coppia coppia = inizio;
-      // Exactly the room the kernel asks for, so that a sanitizer build sees
-      // any write past it.
       std::vector<char> uscita(n / 2 + 2);
-      const std::size_t fatti =
-          (semplice ? glificatore::decodifica_cifre_semplice : glificatore::decodifica_cifre)(
-              uscita.data(), testo.data(), n, coppia);
-      ASSERT_EQ(std::string(uscita.data(), fatti), atteso);
+      const glificatore::Tratto fatto = percorso.tratto(uscita.data(), testo.data(), n, coppia);
+      ASSERT_EQ(fatto.letti, letti);
+      ASSERT_EQ(std::string(uscita.data(), fatto.scritti), atteso);
       ASSERT_EQ(coppia.attesa, attesa.attesa);
       if (coppia.attesa) {
         ASSERT_EQ(coppia.alta, attesa.alta);
@@ -123,22 +175,35 @@ TEST(Glifi, DigitsMatchTheModelOnBothPaths) {
   }
 }
 
-// The separator search finds the first 0xD0 wherever it stands against the
-// 16-byte steps, and only 0xD0 (its neighbours 0xCF and 0xD1 are not one).
-TEST(Glifi, SeparatorIsFoundWhereverItStands) {
+// Every path stops at the first 0xD0 wherever it stands against the vector
+// steps, and only at 0xD0 (its neighbours 0xCF and 0xD1 are not one).
+TEST(Glifi, SeparatorIsFoundWhereverItStandsOnEveryPath) {
   std::mt19937 random(7);
-  for (const std::size_t n : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
+  for (const std::size_t n : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 130u}) {
     for (std::size_t posto = 0; posto <= n; ++posto) {
-      SCOPED_TRACE(testing::Message() << n << " bytes, separator at " << posto);
       std::vector<unsigned char> testo = casuali(random, n, 0xCF, 0xD1);
       std::replace(testo.begin(), testo.end(), static_cast<unsigned char>(0xD0),
                    static_cast<unsigned char>(0xD1));
       if (posto < n) testo[posto] = 0xD0;
       if (posto + 1 < n) testo[n - 1] = 0xD0;  // a later one must not be taken
-      EXPECT_EQ(glificatore::trova_separatore(testo.data(), n) - testo.data(),
-                static_cast<std::ptrdiff_t>(posto));
+      for (const auto& percorso : disponibili()) {
+        SCOPED_TRACE(testing::Message()
+                     << n << " bytes, separator at " << posto << ", " << percorso.nome);
+        Coppia coppia;
+        std::vector<char> uscita(n / 2 + 2);
+        EXPECT_EQ(percorso.tratto(uscita.data(), testo.data(), n, coppia).letti, posto);
+      }
     }
   }
+}
+
+// The codec takes the first path the processor runs: the portable one, last,
+// is there for every processor.
+TEST(Glifi, PathsEndWithThePortableOne) {
+  const auto percorsi = glificatore::percorsi();
+  ASSERT_FALSE(percorsi.empty());
+  EXPECT_STREQ(percorsi.back().nome, "portable");
+  EXPECT_TRUE(percorsi.back().disponibile());
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
 // Block record transfers against the same records transferred one by one.
 // Random runs of reads and writes (record lengths 1 and 2, runs that cross
-// buffers, jumps backwards and forwards, reads past the end) are played both
-// ways, each in a child process with one platform transfer refused: for every
-// call number of positioned writes and of positioned reads the clean run
-// makes, and one past them. Statuses, counts, bytes read, the file written,
-// the diagnostic, the exit status and the calls reaching the system must all
-// be the same.
+// buffers, jumps backwards and forwards, reads past the end; the blocks taken
+// in place or copied) are played both ways, each in a child process with one platform transfer
+// refused: for every call number of positioned writes and of positioned reads the clean run makes,
+// and one past them. Statuses, counts, bytes read, the file written, the diagnostic, the exit
+// status and the calls reaching the system must all be the same.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -126,7 +126,16 @@ void play(const Scenario& s, bool blocks, const fault::Plan& plan) {
     Status status;
     std::int32_t done = 0;
     std::string got;
-    if (step.write) {
+    if (step.write && blocks && n % 2 == 1) {
+      // Every other write fills its records in place, a room at a time.
+      while (done < step.count) {
+        const auto room = support::write_records_in_place(at(3), step.unit, step.record + done,
+                                                          step.count - done, status);
+        if (!status.ok()) break;
+        std::memcpy(room.data(), step.bytes.data() + done * s.out_length, room.size());
+        done += static_cast<std::int32_t>(room.size()) / s.out_length;
+      }
+    } else if (step.write) {
       done = blocks ? support::write_records(at(3), step.unit, step.record, step.count,
                                              step.bytes.data(), status)
                     : write_one_by_one(step, s.out_length, status);
@@ -256,6 +265,18 @@ TEST_F(RecordBlocksPlain, TransfersOfTheWrongKindTransferNothing) {
              support::read_records_in_place(at(2), kIn, 0, 2, st).size());
        },
        support::kRecordNotPositive},
+      {"write in place to a reading unit",
+       [](Status& st) {
+         return static_cast<std::int32_t>(
+             support::write_records_in_place(at(2), kIn, 1, 2, st).size());
+       },
+       support::kWrongDirection},
+      {"write in place to a unit not open",
+       [](Status& st) {
+         return static_cast<std::int32_t>(
+             support::write_records_in_place(at(2), Unit{77}, 1, 2, st).size());
+       },
+       support::kUnitNotOpen},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -278,6 +299,66 @@ TEST_F(RecordBlocksPlain, ARefusedHandOverStopsTheRunAtItsRecord) {
   EXPECT_EQ(status.code, EIO);
   EXPECT_EQ(support::write_records(at(2), kOut, kPerBuffer + 2, 3, bytes.data(), status), 3);
   EXPECT_EQ(status.code, 0);
+}
+
+// The room handed out in place: the records from the one asked for up to the
+// buffer's end, at most as many as asked, whatever is pending before them.
+// The edges: a buffer with one record's room left, none, and one record into
+// the next buffer, for both record lengths the codec writes.
+TEST_F(RecordBlocksPlain, WritesInPlaceGetTheRoomUpToTheBuffersEnd) {
+  constexpr auto kBuffer = static_cast<std::int32_t>(support::kFileBuffer);
+  for (const std::int32_t length : {1, 2}) {
+    const std::int32_t per_buffer = kBuffer / length;
+    for (const std::int32_t pending : {0, 1, per_buffer - 1, per_buffer, per_buffer + 1}) {
+      SCOPED_TRACE(testing::Message() << "records of " << length << ", " << pending << " pending");
+      support::open(at(1), kOut, "uscita", {OpenStatus::replace, Action::write, true, length});
+      Status status;
+      std::string expected;
+      for (std::int32_t r = 1; r <= pending; ++r) {
+        const std::string record(static_cast<std::size_t>(length), static_cast<char>('a' + r % 26));
+        support::write_record(at(2), kOut, r, record, status);
+        expected += record;
+      }
+      const std::int32_t left = per_buffer - pending % per_buffer;
+      for (const std::int32_t most : {1, left - 1, left, left + 1}) {
+        if (most <= 0) continue;
+        SCOPED_TRACE(testing::Message() << "asking for " << most);
+        const std::int32_t next = static_cast<std::int32_t>(expected.size()) / length + 1;
+        const auto room = support::write_records_in_place(at(3), kOut, next, most, status);
+        ASSERT_EQ(status.code, 0);
+        const std::int32_t room_left = per_buffer - (next - 1) % per_buffer;
+        EXPECT_EQ(room.size(), static_cast<std::size_t>(std::min(most, room_left) * length));
+        std::memset(room.data(), '0' + most % 10, room.size());
+        expected.append(room.data(), room.size());
+      }
+      support::close(at(4), kOut);
+      EXPECT_EQ(bytes_of("uscita"), expected);
+    }
+  }
+}
+
+// A room that needs the full buffer handed over first fails as the record
+// write would: empty, with the system's refusal, and the next record takes a
+// fresh buffer. Records wider than the buffer are not handed out in place.
+TEST_F(RecordBlocksPlain, ARefusedHandOverGivesNoRoom) {
+  support::open(at(1), kOut, "uscita", {OpenStatus::replace, Action::write, true, 2});
+  constexpr std::int32_t kPerBuffer = support::kFileBuffer / 2;
+  Status status;
+  const auto first = support::write_records_in_place(at(2), kOut, 1, kPerBuffer + 1, status);
+  ASSERT_EQ(first.size(), support::kFileBuffer);
+  std::memset(first.data(), 'p', first.size());
+  fault::arm({Call::write_at, 1, EIO, false});
+  EXPECT_TRUE(support::write_records_in_place(at(2), kOut, kPerBuffer + 1, 5, status).empty());
+  EXPECT_EQ(status.code, EIO);
+  const auto next = support::write_records_in_place(at(2), kOut, kPerBuffer + 2, 5, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(next.size(), 10u);
+
+  support::open(at(1), Unit{14}, "largo",
+                {OpenStatus::replace, Action::write, true,
+                 static_cast<std::int32_t>(support::kFileBuffer) + 1});
+  EXPECT_TRUE(support::write_records_in_place(at(2), Unit{14}, 1, 1, status).empty());
+  EXPECT_EQ(status.code, support::kWrongAccess);
 }
 
 }  // namespace
