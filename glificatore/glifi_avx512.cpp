@@ -5,6 +5,12 @@
 // processor that has them (see percorsi() in glifi.cpp).
 #include <immintrin.h>
 
+// The intrinsics fill their unused pass-through operand with a deliberately
+// undefined value, which GCC 12 reports as possibly uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <bit>
 #include <cstdint>
 
