@@ -48,7 +48,7 @@ struct Caso {
   int status;
 };
 
-TEST(Confini, CountsAndSizesAtTheirLimits) {
+TEST(TypedLimits, CountsAndSizesAtTheirLimits) {
   const Caso casi[] = {
       // Counts of the pi program: 1073741823 and 1073741824 both ask for
       // 50q + 75 = 1073741875 elements, 4 bytes each: more than 32 bits.
@@ -86,7 +86,7 @@ TEST(Confini, CountsAndSizesAtTheirLimits) {
 // (armhf) cannot have 4 GB, its whole address space: the size passes the
 // program's own check, and the memory the system refuses ends the run as
 // any refused allocation does.
-TEST(Confini, TheLargestDemoVectorIsAllocatedAndFilled) {
+TEST(TypedLimits, TheLargestDemoVectorIsAllocatedAndFilled) {
 #ifdef QF_UNDER_ASAN
   GTEST_SKIP() << "4 GB filled: left to the build without the address sanitizer";
 #else

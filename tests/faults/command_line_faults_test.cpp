@@ -17,7 +17,7 @@ namespace {
 
 using dialogo::righe;
 
-TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
+TEST(CommandLineFaults, ARefusedReadOrWriteGivesStatusOne) {
   // Big enough for the refused write to be one of a record, not the close's:
   // the file layer hands its 16384-byte buffer over when it is full.
   const std::string a_bin = dialogo::casuali(10000, 5);
