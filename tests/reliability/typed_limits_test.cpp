@@ -92,7 +92,9 @@ TEST(TypedLimits, TheLargestDemoVectorIsAllocatedAndFilled) {
 #else
   e2e::Setup setup;
   setup.stdin_bytes = "1073741823\n\n";
-  setup.time_limit_seconds = 300;
+  // Some seconds on an idle machine, but the 4 GB of pages take minutes when
+  // other programs hold both cores: the limit only stops a run that hangs.
+  setup.time_limit_seconds = 1500;
   const e2e::Outcome r = e2e::run_program("ripassatore", setup);
   if (e2e::program_width("ripassatore") == 32) {
     EXPECT_EQ(r.out, trascrizione::kOpening);
