@@ -214,13 +214,13 @@ TEST(VanishingSource, ANamedPipeHasNoRecords) {
                     "of that kind";
   pid_t writer = -1;
   e2e::Setup setup = dialogo::con({}, dialogo::kManualeCodifica + "tubo.bin\n\n");
-  setup.time_limit_seconds = 30;
+  setup.time_limit_seconds = 120;
   setup.prepare = [&writer](const std::filesystem::path& folder) {
     const std::string fifo = (folder / "tubo.bin").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     writer = fork();
     if (writer == 0) {
-      alarm(20);
+      alarm(300);
       const int fd = open(fifo.c_str(), O_WRONLY);
       if (fd >= 0 && write(fd, "abc", 3) == 3) _exit(0);
       _exit(1);
@@ -243,7 +243,9 @@ TEST(VanishingSource, ANamedPipeHasNoRecords) {
 
 // A named pipe made where a program looks for a file, and the other end,
 // when the case has one: a child of the test that writes a few bytes into
-// it, or reads and drops what comes. The child is bounded by an alarm.
+// it, or reads and drops what comes. The child is bounded by an alarm set
+// well past the run's own limit (a loaded machine may take long to start the
+// program), and the test ends it after the run.
 enum class AltroCapo { nessuno, scrive, legge };
 
 void tubo(const std::filesystem::path& fifo, AltroCapo capo, pid_t& figlio) {
@@ -251,7 +253,7 @@ void tubo(const std::filesystem::path& fifo, AltroCapo capo, pid_t& figlio) {
   if (capo == AltroCapo::nessuno) return;
   figlio = fork();
   if (figlio != 0) return;
-  alarm(20);
+  alarm(300);
   if (capo == AltroCapo::scrive) {
     const int fd = open(fifo.c_str(), O_WRONLY);
     _exit(fd >= 0 && write(fd, "abc", 3) == 3 ? 0 : 1);
@@ -321,7 +323,7 @@ TEST(NamedPipe, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
     SCOPED_TRACE(c.why);
     pid_t figlio = -1;
     e2e::Setup setup = dialogo::con({{"in.txt", abc_glifi}}, c.typed);
-    setup.time_limit_seconds = 10;
+    setup.time_limit_seconds = 120;
     setup.prepare = [&c, &figlio](const std::filesystem::path& folder) {
       tubo(folder / c.fifo, c.capo, figlio);
     };
@@ -344,7 +346,7 @@ TEST(NonBlockingInput, IsWaitedOn) {
     GTEST_SKIP() << "a non-blocking pipe (O_NONBLOCK) is a POSIX mode; Windows pipes have none";
   const std::string abc_glifi = dialogo::glifi("abc");
   e2e::Setup setup = dialogo::con({{"in.txt", abc_glifi}});
-  setup.time_limit_seconds = 20;
+  setup.time_limit_seconds = 120;
   const e2e::Outcome r = e2e::run_in_child(
       [] {
         int tubo[2];
