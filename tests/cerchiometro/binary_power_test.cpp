@@ -13,6 +13,7 @@
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/kernels/table.h"
 #include "cerchiometro/kernels/to_elements.h"
+#include "test_seed.h"
 
 namespace {
 
@@ -149,8 +150,8 @@ TEST_F(ToElements, MatchesLongDivisionOnNamedNumbers) {
 }
 
 TEST_F(ToElements, MatchesLongDivisionOnRandomNumbers) {
-  const unsigned seed = std::random_device{}();
-  std::mt19937_64 random(seed);
+  const test_seed::Seed seed;
+  std::mt19937_64 random(seed.value());
   for (const int bits : kWidths)
     for (int round = 0; round < 5; ++round) {
       const std::size_t n = 1 + random() % 400;
@@ -158,7 +159,8 @@ TEST_F(ToElements, MatchesLongDivisionOnRandomNumbers) {
       for (std::uint64_t& digit : digits) digit = random() >> (64 - bits);
       // Enough elements for the whole number (28 bits are under 1.7 elements).
       const std::size_t s = (n * 17 + 9) / 10 + random() % 70;
-      expect_as_long_division(digits, bits, s, "seed " + std::to_string(seed));
+      expect_as_long_division(digits, bits, s,
+                              "width " + std::to_string(bits) + ", round " + std::to_string(round));
     }
 }
 #endif

@@ -20,6 +20,7 @@
 #include "cerchiometro/kernels/driver.h"
 #include "cerchiometro/kernels/table.h"
 #include "serie_run.h"
+#include "test_seed.h"
 
 namespace {
 
@@ -99,20 +100,12 @@ TEST_P(EveryKernel, MatchesTheReferenceForOddAndEvenSizes) {
   for (const auto& c : cases) expect_same_as_reference(kernel(), c.elements, c.why);
 }
 
-// The seed of a random test: QF_TEST_SEED when it is set, to repeat a run
-// that failed, and a fresh one otherwise.
-unsigned test_seed() {
-  if (const char* given = std::getenv("QF_TEST_SEED"))
-    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-  return std::random_device{}();
-}
-
 TEST_P(EveryKernel, MatchesTheReferenceForRandomSizes) {
-  const unsigned seed = test_seed();
-  std::mt19937 random(seed);
+  const test_seed::Seed seed;
+  std::mt19937_64 random(seed.value());
   std::uniform_int_distribution<std::size_t> size(1, 2500);
-  const std::string repeat = "random size (QF_TEST_SEED=" + std::to_string(seed) + " repeats it)";
-  for (int round = 0; round < 3; ++round) expect_same_as_reference(kernel(), size(random), repeat);
+  for (int round = 0; round < 3; ++round)
+    expect_same_as_reference(kernel(), size(random), "random size, round " + std::to_string(round));
 }
 
 // One of the driver's test settings, set for the life of one object.

@@ -117,7 +117,9 @@ def screen_text(output):
 class Console:
     """A program running in a pseudo-terminal, in its own folder."""
 
-    def __init__(self, folder, argv, time_limit=60):
+    # The time limit only stops a program that hangs: Wine's start alone takes
+    # many seconds when other programs hold both cores.
+    def __init__(self, folder, argv, time_limit=600):
         self.output = b""
         self.status = None
         self.deadline = time.monotonic() + time_limit

@@ -33,7 +33,10 @@ struct Setup {
   std::map<std::string, std::string> files;
   // Symbolic links put in the folder before the run: name -> target.
   std::map<std::string, std::string> links;
-  double time_limit_seconds = 120;
+  // A run still going after this long is taken for hung and killed. It only
+  // stops hangs: under Wine with both cores busy, the decoder making 7655
+  // files took longer than 120 s.
+  double time_limit_seconds = 900;
   std::uintmax_t max_captured_file = 64u << 20;
   // Keep the folder after the run (for debugging); its path is printed.
   bool keep_folder = false;

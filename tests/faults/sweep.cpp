@@ -96,7 +96,7 @@ std::vector<Run> make_runs() {
     run.setup.stdin_bytes = "12\n\n";
     all.push_back(run);
   }
-  for (Run& run : all) run.setup.time_limit_seconds = 30;
+  for (Run& run : all) run.setup.time_limit_seconds = 120;
   return all;
 }
 

@@ -78,7 +78,7 @@ void run_cases(const CasoCodec* begin, const CasoCodec* end) {
 // while the run went on as if the file were written: now the close ends the
 // run, naming the file. Larger files report the refusal on a record write
 // (the codec's own tests) and close as the codec says.
-TEST(DiscoPieno, SmallFilesEndTheRunAtTheirClose) {
+TEST(ProgramsOnFullDisk, SmallFilesEndTheRunAtTheirClose) {
   if (const char* why = no_full_disk()) GTEST_SKIP() << why;
   const std::string abc = "abc";
   const CasoCodec casi[] = {
@@ -115,7 +115,7 @@ TEST(DiscoPieno, SmallFilesEndTheRunAtTheirClose) {
   run_cases(std::begin(casi), std::end(casi));
 }
 
-TEST(NomeCartella, AFolderWhereAFileShouldBe) {
+TEST(FolderForAFile, AFolderWhereAFileShouldBe) {
   const std::string abc = "abc";
   const CasoCodec casi[] = {
       {"encoder's source",
@@ -159,7 +159,7 @@ std::string gia_aperto(int line) {
          "Quernal runtime error: File already opened in another unit\n";
 }
 
-TEST(SorgenteCheCala, ALinkToItsOwnTargetIsRefused) {
+TEST(VanishingSource, ALinkToItsOwnTargetIsRefused) {
   const std::string vecchio = dialogo::casuali(20000, 8);
   const CasoCodec casi[] = {
       {"encoder: the source is a link to its target",
@@ -187,7 +187,7 @@ TEST(SorgenteCheCala, ALinkToItsOwnTargetIsRefused) {
 // The input is a link to its second output: the separator's output open is
 // refused, the first output keeps what was decoded before it, and the input
 // stays whole.
-TEST(SorgenteCheCala, ALinkToALaterOutputIsRefusedAtItsSeparator) {
+TEST(VanishingSource, ALinkToALaterOutputIsRefusedAtItsSeparator) {
   std::string ingresso;
   for (int i = 0; i < 100; ++i) ingresso += "\xC6\xC1";
   ingresso += '\xD0';
@@ -208,19 +208,19 @@ TEST(SorgenteCheCala, ALinkToALaterOutputIsRefusedAtItsSeparator) {
 // positioned read fails, and the encoder reports that it read nothing and
 // why, naming the pipe. The writer on the other end is a child of the test,
 // bounded by an alarm.
-TEST(SorgenteCheCala, ANamedPipeHasNoRecords) {
+TEST(VanishingSource, ANamedPipeHasNoRecords) {
   if (e2e::windows_target())
     GTEST_SKIP() << "a named pipe in a folder (mkfifo) is a POSIX file type; Windows has no file "
                     "of that kind";
   pid_t writer = -1;
   e2e::Setup setup = dialogo::con({}, dialogo::kManualeCodifica + "tubo.bin\n\n");
-  setup.time_limit_seconds = 30;
+  setup.time_limit_seconds = 120;
   setup.prepare = [&writer](const std::filesystem::path& folder) {
     const std::string fifo = (folder / "tubo.bin").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     writer = fork();
     if (writer == 0) {
-      alarm(20);
+      alarm(300);
       const int fd = open(fifo.c_str(), O_WRONLY);
       if (fd >= 0 && write(fd, "abc", 3) == 3) _exit(0);
       _exit(1);
@@ -243,7 +243,9 @@ TEST(SorgenteCheCala, ANamedPipeHasNoRecords) {
 
 // A named pipe made where a program looks for a file, and the other end,
 // when the case has one: a child of the test that writes a few bytes into
-// it, or reads and drops what comes. The child is bounded by an alarm.
+// it, or reads and drops what comes. The child is bounded by an alarm set
+// well past the run's own limit (a loaded machine may take long to start the
+// program), and the test ends it after the run.
 enum class AltroCapo { nessuno, scrive, legge };
 
 void tubo(const std::filesystem::path& fifo, AltroCapo capo, pid_t& figlio) {
@@ -251,7 +253,7 @@ void tubo(const std::filesystem::path& fifo, AltroCapo capo, pid_t& figlio) {
   if (capo == AltroCapo::nessuno) return;
   figlio = fork();
   if (figlio != 0) return;
-  alarm(20);
+  alarm(300);
   if (capo == AltroCapo::scrive) {
     const int fd = open(fifo.c_str(), O_WRONLY);
     _exit(fd >= 0 && write(fd, "abc", 3) == 3 ? 0 : 1);
@@ -269,7 +271,7 @@ void tubo(const std::filesystem::path& fifo, AltroCapo capo, pid_t& figlio) {
 // (at the open, which finds no reader, or at the first positioned write),
 // and a pilot file reads as the pipe gives it: nothing, without a writer, so
 // the pilot file's help. Every run ends within seconds.
-TEST(TuboConNome, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
+TEST(NamedPipe, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
   if (e2e::windows_target())
     GTEST_SKIP() << "a named pipe in a folder (mkfifo) is a POSIX file type; Windows has no file "
                     "of that kind";
@@ -321,7 +323,7 @@ TEST(TuboConNome, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
     SCOPED_TRACE(c.why);
     pid_t figlio = -1;
     e2e::Setup setup = dialogo::con({{"in.txt", abc_glifi}}, c.typed);
-    setup.time_limit_seconds = 10;
+    setup.time_limit_seconds = 120;
     setup.prepare = [&c, &figlio](const std::filesystem::path& folder) {
       tubo(folder / c.fifo, c.capo, figlio);
     };
@@ -339,12 +341,12 @@ TEST(TuboConNome, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
 // as a refusal. The first answer, 0 and 16383 blanks, fills the console's
 // buffer; the rest of its line ("1") comes after the pause and is dropped
 // with it, so the next line's 2 makes the job decode.
-TEST(IngressoNonBloccante, IsWaitedOn) {
+TEST(NonBlockingInput, IsWaitedOn) {
   if (e2e::windows_target())
     GTEST_SKIP() << "a non-blocking pipe (O_NONBLOCK) is a POSIX mode; Windows pipes have none";
   const std::string abc_glifi = dialogo::glifi("abc");
   e2e::Setup setup = dialogo::con({{"in.txt", abc_glifi}});
-  setup.time_limit_seconds = 20;
+  setup.time_limit_seconds = 120;
   const e2e::Outcome r = e2e::run_in_child(
       [] {
         int tubo[2];
@@ -378,7 +380,7 @@ TEST(IngressoNonBloccante, IsWaitedOn) {
 
 // The pi page on a full disk: a page that fits the buffer is refused at its
 // close, a longer one at the digit line that hands the full buffer over.
-TEST(DiscoPieno, ThePiPage) {
+TEST(ProgramsOnFullDisk, ThePiPage) {
   if (const char* why = no_full_disk()) GTEST_SKIP() << why;
   struct Caso {
     const char* count;

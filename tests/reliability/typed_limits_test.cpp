@@ -48,7 +48,7 @@ struct Caso {
   int status;
 };
 
-TEST(Confini, CountsAndSizesAtTheirLimits) {
+TEST(TypedLimits, CountsAndSizesAtTheirLimits) {
   const Caso casi[] = {
       // Counts of the pi program: 1073741823 and 1073741824 both ask for
       // 50q + 75 = 1073741875 elements, 4 bytes each: more than 32 bits.
@@ -86,13 +86,15 @@ TEST(Confini, CountsAndSizesAtTheirLimits) {
 // (armhf) cannot have 4 GB, its whole address space: the size passes the
 // program's own check, and the memory the system refuses ends the run as
 // any refused allocation does.
-TEST(Confini, TheLargestDemoVectorIsAllocatedAndFilled) {
+TEST(TypedLimits, TheLargestDemoVectorIsAllocatedAndFilled) {
 #ifdef QF_UNDER_ASAN
   GTEST_SKIP() << "4 GB filled: left to the build without the address sanitizer";
 #else
   e2e::Setup setup;
   setup.stdin_bytes = "1073741823\n\n";
-  setup.time_limit_seconds = 300;
+  // Some seconds on an idle machine, but the 4 GB of pages take minutes when
+  // other programs hold both cores: the limit only stops a run that hangs.
+  setup.time_limit_seconds = 1500;
   const e2e::Outcome r = e2e::run_program("ripassatore", setup);
   if (e2e::program_width("ripassatore") == 32) {
     EXPECT_EQ(r.out, trascrizione::kOpening);

@@ -57,7 +57,7 @@ Esito run_with(const std::string& path, const std::string& source, const std::st
   return e;
 }
 
-TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
+TEST(LongNames, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
   const std::string abc = "abc";
   {
     SCOPED_TRACE("source of 255 bytes, target of 259");
@@ -113,7 +113,7 @@ TEST(NomiLunghi, ATargetOf259BytesIsWrittenOneOf260IsRefused) {
 // the program runs in a folder some 170 characters deep (a current folder
 // itself stays under the limit on Windows) and finds, reads and writes files
 // two long folders further down, reached also through "..".
-TEST(NomiLunghi, ShortNamesWhoseFullPathsPass260Characters) {
+TEST(LongNames, ShortNamesWhoseFullPathsPass260Characters) {
   std::filesystem::path corrente;
   for (int i = 0; i < 3; ++i)
     corrente /= "cartella-di-progetto-con-un-nome-lungo-numero-" + std::to_string(i);
@@ -159,7 +159,7 @@ TEST(NomiLunghi, ShortNamesWhoseFullPathsPass260Characters) {
 
 // A typed name keeps the first 256 bytes of its line: longer names are looked
 // for cut, and not found.
-TEST(NomiLunghi, ATypedNameKeepsItsFirst256Bytes) {
+TEST(LongNames, ATypedNameKeepsItsFirst256Bytes) {
   for (const std::size_t length : {259u, 260u, 4096u}) {
     SCOPED_TRACE(length);
     const std::string nome = percorso(length);

@@ -25,7 +25,7 @@ struct Caso {
   std::map<std::string, std::string> files;  // besides the inputs
 };
 
-TEST(FineInput, AtEveryConsoleReadOfAJob) {
+TEST(EndOfInput, AtEveryConsoleReadOfAJob) {
   const std::string abc = "abc";
   const Caso casi[] = {
       {"encoder's prompt for a short pilot name, after a finished job",

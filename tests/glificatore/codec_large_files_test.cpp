@@ -29,7 +29,7 @@ struct Segno {
   unsigned char valore;
 };
 
-class FileGrandi : public ::testing::Test {
+class CodecLargeFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     memory::reset();
@@ -57,7 +57,7 @@ char carattere_del_testo(std::int64_t n, const std::vector<Segno>& segni, std::i
 // Where the pair of source byte i starts in the text.
 std::int64_t coppia_del_byte(std::int64_t i) { return 6 + 2 * i + 2 * (i / 36); }
 
-TEST_F(FileGrandi, EncodesASourcePast4GiBWhole) {
+TEST_F(CodecLargeFiles, EncodesASourcePast4GiBWhole) {
   const std::int64_t n = k2alla32 + 40;
   const std::vector<Segno> segni = {
       {0, 0x5A},         {999999990, 0xA5},   // before the old bound of 999,999,999 records
@@ -101,7 +101,7 @@ TEST_F(FileGrandi, EncodesASourcePast4GiBWhole) {
   }
 }
 
-TEST_F(FileGrandi, DecodesAnInputPast4GiBWhole) {
+TEST_F(CodecLargeFiles, DecodesAnInputPast4GiBWhole) {
   // Glyph digits at the start, past the old bound, across 2^31, and past
   // 2^32, where a separator opens a second file; the holes between are
   // zero bytes, which the decoder skips as it skips any other byte.

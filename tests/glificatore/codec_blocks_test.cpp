@@ -225,7 +225,7 @@ std::string casuali(std::mt19937& random, std::size_t n) {
   return s;
 }
 
-TEST(CodecBlocchi, EncoderDoesWhatTheByteByByteEncoderDid) {
+TEST(CodecBlocks, EncoderDoesWhatTheByteByByteEncoderDid) {
   std::mt19937 random(3);
   // Lengths around the line and the buffers.
   const struct {
@@ -263,7 +263,7 @@ std::string testo_casuale(std::mt19937& random, std::size_t n, int separatori) {
   return s;
 }
 
-TEST(CodecBlocchi, DecoderDoesWhatTheByteByByteDecoderDid) {
+TEST(CodecBlocks, DecoderDoesWhatTheByteByByteDecoderDid) {
   std::mt19937 random(4);
   const struct {
     std::size_t lunghezza;
@@ -282,7 +282,7 @@ TEST(CodecBlocchi, DecoderDoesWhatTheByteByByteDecoderDid) {
 
 // Past the 7655th output file the decoder stops at the separator that would
 // open one more.
-TEST(CodecBlocchi, DecoderStopsAtTheSeparatorPastTheLastCounter) {
+TEST(CodecBlocks, DecoderStopsAtTheSeparatorPastTheLastCounter) {
   std::string testo;
   for (int i = 0; i < 7660; ++i) testo += "\xC4\xC1\xD0";
   const e2e::Outcome atteso =

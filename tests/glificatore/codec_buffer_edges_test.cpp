@@ -52,7 +52,7 @@ std::string cifre(const std::string& bytes) {
   return out;
 }
 
-class BordiBuffer : public ::testing::Test {
+class CodecBufferEdges : public ::testing::Test {
  protected:
   void SetUp() override {
     memory::reset();
@@ -61,7 +61,7 @@ class BordiBuffer : public ::testing::Test {
   void TearDown() override { fault::disarm(); }
 };
 
-TEST_F(BordiBuffer, EncodedAndDecodedBackAtEverySize) {
+TEST_F(CodecBufferEdges, EncodedAndDecodedBackAtEverySize) {
   for (const std::size_t size :
        {n / 2 - 1, n / 2, n / 2 + 1, n - 1, n, n + 1, 2 * n - 1, 2 * n, 2 * n + 1, 4 * n}) {
     SCOPED_TRACE(std::to_string(size) + " bytes");
@@ -80,7 +80,7 @@ TEST_F(BordiBuffer, EncodedAndDecodedBackAtEverySize) {
 
 // Padding the decoder ignores moves a digit pair or a separator to each
 // side of the edge of its reads.
-TEST_F(BordiBuffer, DecoderPairsAndSeparatorsAtTheEdgeOfItsReads) {
+TEST_F(CodecBufferEdges, DecoderPairsAndSeparatorsAtTheEdgeOfItsReads) {
   const std::string prima = dati(100);
   const std::string dopo = dati(3 * n);
   for (const std::size_t edge : {n, 2 * n}) {

@@ -35,7 +35,7 @@ struct Caso {
   std::map<std::string, std::string> written;
 };
 
-TEST(PilotaStrano, OddBytesAndLines) {
+TEST(OddPilotFiles, OddBytesAndLines) {
   const std::string prezioso = "contenuto prezioso";
   const std::string nul_name("dati\0x.bin", 10);
   const std::string lunga(10u << 20, 'a');

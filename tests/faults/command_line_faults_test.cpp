@@ -47,7 +47,7 @@ void expect_first_job_alone_fails(const std::map<std::string, std::string>& file
   }
 }
 
-TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
+TEST(CommandLineFaults, ARefusedReadOrWriteGivesStatusOne) {
   // Big enough for the refused write to be one of a record, not the close's:
   // the file layer hands its 16384-byte buffer over when it is full.
   const std::string a_bin = dialogo::casuali(10000, 5);
@@ -87,7 +87,7 @@ TEST(RigaDiComandoGuasti, ARefusedReadOrWriteGivesStatusOne) {
 // bytes it refuses at the close (an output smaller than the 16384-byte
 // buffer reaches the system only there), says why in its own lines and
 // fails alone: in the dialogue each of these ends the run.
-TEST(RigaDiComandoGuasti, AFileTheSystemRefusesFailsItsJobAlone) {
+TEST(CommandLineFaults, AFileTheSystemRefusesFailsItsJobAlone) {
   const FaultCase cases[] = {
       {"the encoder's input not opened",
        {"-c", "a.bin", "b.bin"},
