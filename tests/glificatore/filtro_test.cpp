@@ -211,25 +211,28 @@ e2e::Outcome with_nonblocking_output(std::vector<std::string> argomenti, const e
       setup);
 }
 
-TEST(UscitaNonBloccante, EveryConsoleLineArrivesWhole) {
+TEST(NonBlockingOutput, EveryConsoleLineArrivesWhole) {
   e2e::Setup setup;
-  std::vector<std::string> argomenti = {"-c"};
-  std::string attese;
+  std::vector<std::string> arguments = {"-c"};
+  std::string expected;
   for (int i = 0; i < 300; ++i) {
-    const std::string nome = "file" + std::to_string(1000 + i) + ".bin";
-    setup.files[nome] = "x";
-    argomenti.push_back(nome);
-    attese += righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + nome,
-                     " Apertura riuscita", " Ha letto  1  caratteri.",
-                     " Chiusura riuscita di " + nome + ".txt"});
+    // Built by appending, which GCC 12 does not mistake for an overlapping copy.
+    std::string name = "file";
+    name += std::to_string(1000 + i);
+    name += ".bin";
+    setup.files.emplace(name, "x");
+    arguments.push_back(name);
+    expected += righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + name,
+                       " Apertura riuscita", " Ha letto  1  caratteri.",
+                       " Chiusura riuscita di " + name + ".txt"});
   }
-  const e2e::Outcome r = with_nonblocking_output(argomenti, setup);
-  EXPECT_EQ(r.out, attese);
+  const e2e::Outcome r = with_nonblocking_output(arguments, setup);
+  EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 
-TEST(UscitaNonBloccante, EveryByteOfTheFilterArrives) {
+TEST(NonBlockingOutput, EveryByteOfTheFilterArrives) {
   e2e::Setup setup;
   setup.stdin_bytes = dialogo::casuali(100000, 11);
   const e2e::Outcome r = with_nonblocking_output({"-c", "-"}, setup);
