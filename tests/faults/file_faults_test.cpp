@@ -242,27 +242,28 @@ TEST(VanishingSource, ANamedPipeHasNoRecords) {
 }
 
 // A named pipe made where a program looks for a file, and the other end,
-// when the case has one: a child of the test that writes a few bytes into
-// it, or reads and drops what comes. The child is bounded by an alarm set
-// well past the run's own limit (a loaded machine may take long to start the
-// program), and the test ends it after the run.
+// when the case has one. A writer is a child of the test that writes a few
+// bytes into it, bounded by an alarm set well past the run's own limit (a
+// loaded machine may take long to start the program); the test ends it after
+// the run. A reader is the test itself, which opens the pipe for reading and
+// writing (on Linux that never waits) before the program starts and closes it
+// after the run: so the reader is there when the program opens the pipe,
+// however late a child would have been scheduled.
 enum class AltroCapo { nessuno, scrive, legge };
 
-void tubo(const std::filesystem::path& fifo, AltroCapo capo, pid_t& figlio) {
+void tubo(const std::filesystem::path& fifo, AltroCapo capo, pid_t& figlio, int& lettore) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   if (capo == AltroCapo::nessuno) return;
+  if (capo == AltroCapo::legge) {
+    lettore = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(lettore, 0);
+    return;
+  }
   figlio = fork();
   if (figlio != 0) return;
   alarm(300);
-  if (capo == AltroCapo::scrive) {
-    const int fd = open(fifo.c_str(), O_WRONLY);
-    _exit(fd >= 0 && write(fd, "abc", 3) == 3 ? 0 : 1);
-  }
-  const int fd = open(fifo.c_str(), O_RDONLY);
-  char bytes[4096];
-  while (fd >= 0 && read(fd, bytes, sizeof bytes) > 0) {
-  }
-  _exit(0);
+  const int fd = open(fifo.c_str(), O_WRONLY);
+  _exit(fd >= 0 && write(fd, "abc", 3) == 3 ? 0 : 1);
 }
 
 // A named pipe with nobody at its other end is met as one with somebody
@@ -322,13 +323,15 @@ TEST(NamedPipe, NobodyAtTheOtherEndEndsTheRunAsWithSomebodyThere) {
   for (const auto& c : casi) {
     SCOPED_TRACE(c.why);
     pid_t figlio = -1;
+    int lettore = -1;
     e2e::Setup setup = dialogo::con({{"in.txt", abc_glifi}}, c.typed);
     setup.time_limit_seconds = 120;
-    setup.prepare = [&c, &figlio](const std::filesystem::path& folder) {
-      tubo(folder / c.fifo, c.capo, figlio);
+    setup.prepare = [&c, &figlio, &lettore](const std::filesystem::path& folder) {
+      tubo(folder / c.fifo, c.capo, figlio, lettore);
     };
     const e2e::Outcome r = e2e::run_program(c.program, setup);
     if (figlio > 0) kill(figlio, SIGKILL), waitpid(figlio, nullptr, 0);
+    if (lettore >= 0) close(lettore);
     EXPECT_FALSE(r.timed_out);
     EXPECT_TRUE(r.out.ends_with(c.out_ends)) << r.out;
     EXPECT_EQ(r.err, c.err);
