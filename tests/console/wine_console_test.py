@@ -334,7 +334,7 @@ class Dialogue(InAFolder):
         c = self.under_probe(windows_path(program("cerchiometro")), "--help")
         self.assertEqual(c.finish(), 0)
         screen = c.screen()
-        self.assertEqual(screen[1], "Uso: cerchiometro [--help | --version]")
+        self.assertEqual(screen[1], "Uso: cerchiometro [--pagina] NUMERO")
         self.assertIn("Per saperne di più: man cerchiometro;", screen)
         self.assertEqual(screen[-2:], ["code page after: 437", "exit code: 0"])
 
@@ -397,14 +397,30 @@ class WindowOfItsOwn(InAFolder):
     def test_a_file_dropped_on_a_program_that_takes_none(self):
         # The usage must stay readable: the window waits as after an error.
         foto = windows_path(os.path.join(self.folder, "foto.jpg"))
-        c = self.start([program("cerchiometro"), foto])
+        c = self.start([program("ripassatore"), foto])
         c.expect("Un invio per chiudere...")
         self.assertTrue(c.still_running_after(1.0), "the window must wait for Enter")
         c.type(ENTER)
         self.assertEqual(c.finish(), 2)
         self.assertEqual(c.screen(), [
-            "cerchiometro: argomento inatteso: " + foto,
-            "Uso: cerchiometro [--help | --version]",
+            "ripassatore: argomento inatteso: " + foto,
+            "Uso: ripassatore [--help | --version]",
+            "Per saperne di più: ripassatore --help",
+            " Errore. Un invio per chiudere...",
+        ])
+
+    def test_a_file_dropped_on_cerchiometro_is_no_count(self):
+        # cerchiometro takes a count: a file's name is told as a wrong one,
+        # and the window waits as after any error.
+        foto = windows_path(os.path.join(self.folder, "foto.jpg"))
+        c = self.start([program("cerchiometro"), foto])
+        c.expect("Un invio per chiudere...")
+        c.type(ENTER)
+        self.assertEqual(c.finish(), 2)
+        self.assertEqual(c.screen(), [
+            "cerchiometro: numero di cifre non valido: " + foto,
+            "Uso: cerchiometro [--pagina] NUMERO",
+            "     cerchiometro               (senza argomenti: il dialogo)",
             "Per saperne di più: cerchiometro --help",
             " Errore. Un invio per chiudere...",
         ])
