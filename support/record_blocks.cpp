@@ -158,7 +158,6 @@ std::span<char> write_records_in_place(Loc at, Unit unit, RecordNumber record, R
                 f->last_record - record + 1});
   assert(records > 0);
   const auto end = static_cast<std::size_t>(at_byte + records * length);
-  if (f->filled == f->pending_from) f->pending_from = static_cast<std::size_t>(at_byte);
   f->pending_from = std::min(f->pending_from, static_cast<std::size_t>(at_byte));
   f->filled = std::max(f->filled, end);
   return {f->buffer + at_byte, static_cast<std::size_t>(records * length)};
