@@ -26,8 +26,14 @@ constexpr support::Unit kUscita{13};
 constexpr std::int32_t kPrimaSezione = 2345;
 // The counter suffix has four columns: past this the name would get "****".
 constexpr std::int32_t kUltimaSezione = 9999;
-// Output bytes decoded from one stretch of input before they are written.
-constexpr std::size_t kBlocco = support::kFileBuffer / 2 + 2;
+// The input decoded in one piece when its output cannot go straight into the
+// file layer's buffer, and the room that piece's output needs (its last two
+// bytes scratch, as decodifica_tratto asks).
+constexpr std::size_t kPezzoPiccolo = 64;
+constexpr std::size_t kBlocco = kPezzoPiccolo / 2 + 2;
+// Below this much room in the file layer's buffer the output goes through the
+// block instead.
+constexpr std::size_t kPostoMinimo = 64;
 
 // Opens the output file of one section, as crea_uscita does; `uscita` is a
 // buffer the caller keeps from one section to the next, so that a name costs
@@ -41,10 +47,14 @@ bool apri_uscita(support::Loc at, const Regole& regole, std::string& uscita, std
 }
 
 // Decodes the input taken straight from the file layer's buffer, a buffer's
-// worth of one-byte records at a time. The digits between two separators
-// become one block of output records, written before the separator is acted
-// on, so the files are opened, written and closed in the same order, with the
-// same record numbers and statuses, as by one transfer per byte. The pairing
+// worth of one-byte records at a time. The digits before a separator are
+// decoded straight into the file layer's buffer for the output, as long as
+// the records they make join the pending ones there; the first records after
+// a hand-over (a full buffer, a new file) go through a small block and
+// write_records, which hands the buffer over. Every output record is written
+// before the separator after it is acted on, so the files are opened, written
+// and closed in the same order, with the same record numbers and statuses, as
+// by one transfer per byte. The pairing
 // of digits runs across separators, so a digit left waiting before one pairs
 // with the first digit after it. The input is read to its end, whatever its
 // size: record numbers are 64-bit. Returns true when the whole input was read
@@ -86,14 +96,25 @@ bool converti(std::string_view nome, std::string_view estensione, const Regole& 
     const auto* const fine = inizio + ingresso.size();
     const auto* p = inizio;
     while (p < fine) {
-      const Tratto fatto =
-          decodifica_tratto(blocco.data(), p, static_cast<std::size_t>(fine - p), coppia);
+      // An input piece whose output surely fits where it is decoded: each
+      // output byte takes two digits, one of which may be waiting already.
+      const std::span<char> posto = support::room_in_place(kUscita, scritti + 1);
+      const bool sul_posto = posto.size() >= kPostoMinimo;
+      const std::size_t pezzo = std::min(static_cast<std::size_t>(fine - p),
+                                         sul_posto ? 2 * (posto.size() - 2) : kPezzoPiccolo);
+      char* const dest = sul_posto ? posto.data() : blocco.data();
+      const Tratto fatto = decodifica_tratto(dest, p, pezzo, coppia);
       const auto* const tratto = p + fatto.letti;
       if (fatto.scritti > 0) {
         const auto records = static_cast<support::RecordNumber>(fatto.scritti);
-        const support::RecordNumber fatti =
-            support::write_records(at(267), kUscita, scritti + 1, records, blocco.data(), stato);
-        scritti += fatti;
+        if (sul_posto) {
+          // They join the pending records: nothing is handed over, nothing
+          // can be refused, and the bytes already there are kept.
+          (void)support::write_records_in_place(at(267), kUscita, scritti + 1, records, stato);
+          scritti += records;
+        } else {
+          scritti += support::write_records(at(267), kUscita, scritti + 1, records, dest, stato);
+        }
         if (!stato.ok()) {
           support::write_list(at(269), "Errore scrittura al carattere ", scritti + 1);
           riuscito = false;
@@ -101,7 +122,10 @@ bool converti(std::string_view nome, std::string_view estensione, const Regole& 
           break;
         }
       }
-      if (tratto == fine) break;
+      if (fatto.letti == pezzo) {
+        p = tratto;
+        continue;
+      }
       // A separator: the current output is done, the next one starts.
       if (!chiudi_uscita(at(277), regole, kUscita, uscita)) {
         riuscito = false;

@@ -183,6 +183,16 @@ inline void write_record(Loc at, Unit unit, RecordNumber record, std::string_vie
 [[nodiscard]] std::span<char> write_records_in_place(Loc at, Unit unit, RecordNumber record,
                                                      RecordNumber most, Status& status);
 
+// The place in the unit's buffer where records `record`, `record` + 1, ...
+// join the pending ones with nothing handed over, as many as fit there: empty
+// when record `record` would not join them (the unit is not open for direct
+// writing, the buffer holds other records, or it is full). Nothing counts as
+// written and nothing is checked or refused: bytes put there are kept by a
+// write_records_in_place for the same records before the next other
+// operation on the unit, which then hands nothing over. For a caller that
+// learns how many records it makes only once it has made them.
+[[nodiscard]] std::span<char> room_in_place(Unit unit, RecordNumber record);
+
 // The non-template core of a list write to a unit (6 is the console).
 void write_list_items(Loc at, Unit unit, std::span<const Item> items);
 

@@ -133,6 +133,16 @@ RecordNumber write_records(Loc at, Unit unit, RecordNumber record, RecordNumber 
   return done;
 }
 
+std::span<char> room_in_place(Unit unit, RecordNumber record) {
+  FileEntry* f = detail::find_unit(unit.number);
+  if (!f || !joins_pending(*f, record)) return {};
+  const std::int64_t at_byte = (record - 1) * f->record_length - f->window;
+  const std::int64_t length = f->record_length;
+  const std::int64_t records = std::min((static_cast<std::int64_t>(kFileBuffer) - at_byte) / length,
+                                        f->last_record - record + 1);
+  return {f->buffer + at_byte, static_cast<std::size_t>(records * length)};
+}
+
 std::span<char> write_records_in_place(Loc at, Unit unit, RecordNumber record, RecordNumber most,
                                        Status& status) {
   status.code = 0;

@@ -361,4 +361,48 @@ TEST_F(RecordBlocksPlain, ARefusedHandOverGivesNoRoom) {
   EXPECT_EQ(status.code, support::kWrongAccess);
 }
 
+// The room looked at before writing: it hands nothing over, so it is there
+// only where the next record joins the pending ones, up to the buffer's end.
+// Bytes put there and then kept by write_records_in_place reach the file;
+// bytes past the records kept do not.
+TEST_F(RecordBlocksPlain, RoomInPlaceIsTheRoomThatNeedsNoHandOver) {
+  constexpr auto kBuffer = static_cast<std::int32_t>(support::kFileBuffer);
+  for (const std::int32_t length : {1, 2}) {
+    const std::int32_t per_buffer = kBuffer / length;
+    for (const std::int32_t pending : {1, 2, per_buffer - 1, per_buffer, per_buffer + 1}) {
+      SCOPED_TRACE(testing::Message() << "records of " << length << ", " << pending << " pending");
+      support::open(at(1), kOut, "uscita", {OpenStatus::replace, Action::write, true, length});
+      EXPECT_TRUE(support::room_in_place(kOut, 1).empty()) << "nothing written yet";
+      Status status;
+      std::string expected;
+      for (std::int32_t r = 1; r <= pending; ++r) {
+        const std::string record(static_cast<std::size_t>(length), static_cast<char>('a' + r % 26));
+        support::write_record(at(2), kOut, r, record, status);
+        expected += record;
+      }
+      EXPECT_TRUE(support::room_in_place(kOut, pending).empty()) << "a record already pending";
+      EXPECT_TRUE(support::room_in_place(kOut, pending + 2).empty()) << "a gap before it";
+      const auto room = support::room_in_place(kOut, pending + 1);
+      const std::int32_t in_buffer = (pending - 1) % per_buffer + 1;
+      EXPECT_EQ(room.size(), static_cast<std::size_t>((per_buffer - in_buffer) * length));
+      if (!room.empty()) {
+        std::memset(room.data(), 'k', room.size());
+        const std::int32_t kept = static_cast<std::int32_t>(room.size()) / length / 2 + 1;
+        fault::arm({Call::write_at, 1, EIO, false});  // a hand-over now would be refused
+        const auto again = support::write_records_in_place(at(3), kOut, pending + 1, kept, status);
+        EXPECT_EQ(status.code, 0);
+        EXPECT_EQ(again.data(), room.data());
+        fault::disarm();
+        expected.append(static_cast<std::size_t>(kept * length), 'k');
+      }
+      support::close(at(4), kOut);
+      EXPECT_EQ(bytes_of("uscita"), expected);
+    }
+  }
+  support::open(at(1), kIn, "uscita", {OpenStatus::old, Action::read, true, 1});
+  EXPECT_TRUE(support::room_in_place(kIn, 1).empty()) << "a unit open for reading";
+  EXPECT_TRUE(support::room_in_place(Unit{77}, 1).empty()) << "a unit not open";
+  support::close(at(4), kIn);
+}
+
 }  // namespace
