@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "glificatore/glifi_percorsi.h"
 
@@ -47,6 +48,40 @@ GLIFI_AVX512 void accoppia(char* dest, const unsigned char* cifre, std::size_t n
         dest, static_cast<__mmask32>(primi(resto)),
         _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, _mm512_maddubs_epi16(v, pesi)));
   }
+}
+
+// Decodes the glyph lines at the front of src[0, n) while each is exactly a
+// line the encoder writes (72 digits, then CR LF) and no digit is waiting:
+// each line's digits pair in place, with no squeezing. Returns the lines
+// done; their bytes, 36 a line, are at `dest`.
+GLIFI_AVX512 std::size_t righe_intere(char* dest, const unsigned char* src, std::size_t n) {
+  static_assert(kRigaGlifi == 74);
+  const __m512i glifo = _mm512_set1_epi8(static_cast<char>(kPrimaCifra));
+  const __m512i sedici = _mm512_set1_epi8(16);
+  const __m512i basso = _mm512_set1_epi8(0x0F);
+  const __m512i pesi = _mm512_set1_epi16(0x0110);  // 16 × the first byte + the second
+  // The last 10 bytes of a line: 8 digits, then CR LF.
+  const __m128i a_capo = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, '\r', '\n', 0, 0, 0, 0, 0, 0);
+  std::size_t righe = 0;
+  for (; n >= kRigaGlifi; n -= kRigaGlifi, src += kRigaGlifi, dest += 36, ++righe) {
+    const __m512i testa = _mm512_loadu_si512(src);
+    const __m128i coda = _mm_maskz_loadu_epi8(0x3FF, src + 64);
+    const bool cifre =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(testa, glifo), sedici) == ~__mmask64{0};
+    const auto fine = static_cast<unsigned>(
+        (_mm_cmplt_epu8_mask(_mm_sub_epi8(coda, _mm512_castsi512_si128(glifo)),
+                             _mm512_castsi512_si128(sedici)) &
+         0xFF) |
+        (_mm_cmpeq_epi8_mask(coda, a_capo) & 0x300));
+    if (!cifre || fine != 0x3FF) break;
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(dest),
+        _mm512_cvtepi16_epi8(_mm512_maddubs_epi16(_mm512_and_si512(testa, basso), pesi)));
+    const __m128i ultimi = _mm_maddubs_epi16(_mm_and_si128(coda, _mm512_castsi512_si128(basso)),
+                                             _mm512_castsi512_si128(pesi));
+    _mm_mask_storeu_epi8(dest + 32, 0xF, _mm_cvtepi16_epi8(ultimi));
+  }
+  return righe;
 }
 
 }  // namespace
@@ -108,9 +143,19 @@ GLIFI_AVX512 Tratto decodifica_tratto_avx512(char* dest, const unsigned char* sr
   std::size_t i = 0;
   bool separatore = false;
   while (!separatore && i < n) {
+    if (!coppia.attesa) {
+      // The encoder's own lines, whole, as long as they come.
+      const std::size_t righe = righe_intere(dest + scritti, src + i, n - i);
+      scritti += 36 * righe;
+      i += kRigaGlifi * righe;
+      if (i == n) break;
+    }
     std::size_t c = 0;
     if (coppia.attesa) cifre[c++] = static_cast<unsigned char>(coppia.alta);
-    const std::size_t fine = n - i > kPezzo ? i + kPezzo : n;
+    // Up to the next line end at most, after which a whole line may start.
+    std::size_t fine = n - i > kPezzo ? i + kPezzo : n;
+    if (const void* a_capo = std::memchr(src + i, '\n', fine - i))
+      fine = static_cast<std::size_t>(static_cast<const unsigned char*>(a_capo) - src) + 1;
     // Whole steps of 64 bytes while no separator shows up.
     for (; i + 64 <= fine; i += 64) {
       const __m512i d = _mm512_sub_epi8(_mm512_loadu_si512(src + i), glifo);

@@ -175,6 +175,49 @@ TEST(Glifi, DigitsMatchTheModelOnEveryPath) {
   }
 }
 
+// The encoder's lines with one byte spoiled, at every place of a line: a
+// digit turned into a byte just outside the digits, a separator or a line
+// feed, a line end turned into a digit, a byte dropped. Paths that take
+// whole lines at a time must notice each, from either start, and stop at a
+// separator wherever it stands in the line.
+TEST(Glifi, SpoiledLinesMatchTheModelOnEveryPath) {
+  const std::uint32_t seed = 11;
+  std::mt19937 random(seed);
+  const std::string righe = modello_righe(casuali(random, 4 * 36, 0, 255));
+  constexpr std::size_t kRiga = 74;
+  const unsigned char guasti[] = {0xBF, 0xD0, 0xD1, '\n', 0xC5};
+  for (std::size_t posto = 0; posto < kRiga; ++posto) {
+    for (const int guasto : {0, 1, 2, 3, 4, 5}) {
+      // The second line spoiled; the first and the last two whole.
+      std::vector<unsigned char> testo(righe.begin(), righe.end());
+      if (guasto == 5)
+        testo.erase(testo.begin() + static_cast<std::ptrdiff_t>(kRiga + posto));
+      else
+        testo[kRiga + posto] = guasti[guasto];
+      const auto separatore = std::find(testo.begin(), testo.end(), 0xD0);
+      for (const bool attesa_iniziale : {false, true}) {
+        Coppia attesa{attesa_iniziale, 9};
+        const std::string atteso = modello_cifre({testo.begin(), separatore}, attesa);
+        for (const auto& percorso : disponibili()) {
+          SCOPED_TRACE(testing::Message() << "seed " << seed << ", place " << posto << ", spoiler " << guasto
+                                          << (attesa_iniziale ? ", a digit waiting, " : ", ")
+                                          << percorso.nome);
+          Coppia coppia{attesa_iniziale, 9};
+          std::vector<char> uscita(testo.size() / 2 + 2);
+          const glificatore::Tratto fatto =
+              percorso.tratto(uscita.data(), testo.data(), testo.size(), coppia);
+          ASSERT_EQ(fatto.letti, static_cast<std::size_t>(separatore - testo.begin()));
+          ASSERT_EQ(std::string(uscita.data(), fatto.scritti), atteso);
+          ASSERT_EQ(coppia.attesa, attesa.attesa);
+          if (coppia.attesa) {
+            ASSERT_EQ(coppia.alta, attesa.alta);
+          }
+        }
+      }
+    }
+  }
+}
+
 // Every path stops at the first 0xD0 wherever it stands against the vector
 // steps, and only at 0xD0 (its neighbours 0xCF and 0xD1 are not one).
 TEST(Glifi, SeparatorIsFoundWhereverItStandsOnEveryPath) {
