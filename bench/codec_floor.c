@@ -1,29 +1,33 @@
 /* The floor under the codec's speed: the reads and writes that glificatore
  * makes for one job, and nothing computed. The source is read with
- * positioned 16 KB reads; the target, created or emptied first, gets twice
- * as many bytes (encode) or half as many (decode) in positioned 16 KB writes,
- * the last one shorter. What is written is whatever the buffer holds.
+ * positioned 16 KB reads; the target, created or emptied first, gets the
+ * number of bytes glificatore writes for that source in positioned 16 KB
+ * writes, the last one shorter, each handed over once the source read so far
+ * owes it, as the codec's buffer fills. What is written is whatever the
+ * buffer holds.
  *
- *   codec_floor encode|decode SOURCE TARGET
+ *   codec_floor SOURCE TARGET BYTES
  */
 #define _FILE_OFFSET_BITS 64
 #include <fcntl.h>
 #include <stdio.h>
-#include <string.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 enum { kBuffer = 16384 };
 
 int main(int argc, char** argv) {
   static char buffer[kBuffer];
-  if (argc != 4 || (strcmp(argv[1], "encode") != 0 && strcmp(argv[1], "decode") != 0)) {
-    fputs("usage: codec_floor encode|decode SOURCE TARGET\n", stderr);
+  if (argc != 4) {
+    fputs("usage: codec_floor SOURCE TARGET BYTES\n", stderr);
     return 2;
   }
-  const int encode = strcmp(argv[1], "encode") == 0;
-  const int source = open(argv[2], O_RDONLY);
-  const int target = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (source < 0 || target < 0) {
+  const off_t bytes = (off_t)strtoll(argv[3], NULL, 10);
+  const int source = open(argv[1], O_RDONLY);
+  const int target = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  struct stat st;
+  if (source < 0 || target < 0 || fstat(source, &st) != 0) {
     perror("codec_floor");
     return 2;
   }
@@ -35,11 +39,12 @@ int main(int argc, char** argv) {
       return 1;
     }
     read_bytes += got;
-    /* The target bytes owed so far, handed over 16 KB at a time, and the
-     * rest once the source is done. */
-    const off_t owed = encode ? 2 * read_bytes : read_bytes / 2;
-    while (owed - written >= kBuffer || (got == 0 && owed > written)) {
-      const size_t n = owed - written >= kBuffer ? kBuffer : (size_t)(owed - written);
+    /* The target bytes owed so far, in proportion to the source read, handed
+     * over 16 KB at a time, and the rest once the source is done. */
+    const off_t owed = st.st_size > 0 ? (off_t)((double)bytes * read_bytes / st.st_size) : 0;
+    while (owed - written >= kBuffer || (got == 0 && bytes > written)) {
+      const off_t left = (got == 0 ? bytes : owed) - written;
+      const size_t n = left >= kBuffer ? kBuffer : (size_t)left;
       if (pwrite(target, buffer, n, written) != (ssize_t)n) {
         perror("codec_floor: write");
         return 1;
