@@ -53,33 +53,34 @@ GLIFI_AVX512 void accoppia(char* dest, const unsigned char* cifre, std::size_t n
 // Decodes the glyph lines at the front of src[0, n) while each is exactly a
 // line the encoder writes (72 digits, then CR LF) and no digit is waiting:
 // each line's digits pair in place, with no squeezing. Returns the lines
-// done; their bytes, 36 a line, are at `dest`.
+// done; their bytes, 36 a line, are at `dest`. Each line's last 16 bytes are
+// loaded whole, so a line is taken here only when 6 more bytes follow it.
 GLIFI_AVX512 std::size_t righe_intere(char* dest, const unsigned char* src, std::size_t n) {
   static_assert(kRigaGlifi == 74);
   const __m512i glifo = _mm512_set1_epi8(static_cast<char>(kPrimaCifra));
   const __m512i sedici = _mm512_set1_epi8(16);
   const __m512i basso = _mm512_set1_epi8(0x0F);
   const __m512i pesi = _mm512_set1_epi16(0x0110);  // 16 × the first byte + the second
-  // The last 10 bytes of a line: 8 digits, then CR LF.
-  const __m128i a_capo = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, '\r', '\n', 0, 0, 0, 0, 0, 0);
+  // The last 10 bytes of a line, each within [da, da + ampiezza]: 8 digits,
+  // then CR LF.
+  const __m128i da =
+      _mm_setr_epi8(-64, -64, -64, -64, -64, -64, -64, -64, '\r', '\n', 0, 0, 0, 0, 0, 0);
+  const __m128i ampiezza = _mm_setr_epi8(15, 15, 15, 15, 15, 15, 15, 15, 0, 0, 0, 0, 0, 0, 0, 0);
   std::size_t righe = 0;
-  for (; n >= kRigaGlifi; n -= kRigaGlifi, src += kRigaGlifi, dest += 36, ++righe) {
+  for (; n >= kRigaGlifi + 6; n -= kRigaGlifi, src += kRigaGlifi, dest += 36, ++righe) {
     const __m512i testa = _mm512_loadu_si512(src);
-    const __m128i coda = _mm_maskz_loadu_epi8(0x3FF, src + 64);
-    const bool cifre =
-        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(testa, glifo), sedici) == ~__mmask64{0};
-    const auto fine = static_cast<unsigned>(
-        (_mm_cmplt_epu8_mask(_mm_sub_epi8(coda, _mm512_castsi512_si128(glifo)),
-                             _mm512_castsi512_si128(sedici)) &
-         0xFF) |
-        (_mm_cmpeq_epi8_mask(coda, a_capo) & 0x300));
-    if (!cifre || fine != 0x3FF) break;
+    const __m128i coda = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 64));
+    const __mmask64 cifre = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(testa, glifo), sedici);
+    const auto fine =
+        static_cast<unsigned>(_mm_cmple_epu8_mask(_mm_sub_epi8(coda, da), ampiezza)) & 0x3FFu;
+    if (cifre != ~__mmask64{0} || fine != 0x3FFu) break;
     _mm256_storeu_si256(
         reinterpret_cast<__m256i*>(dest),
         _mm512_cvtepi16_epi8(_mm512_maddubs_epi16(_mm512_and_si512(testa, basso), pesi)));
-    const __m128i ultimi = _mm_maddubs_epi16(_mm_and_si128(coda, _mm512_castsi512_si128(basso)),
-                                             _mm512_castsi512_si128(pesi));
-    _mm_mask_storeu_epi8(dest + 32, 0xF, _mm_cvtepi16_epi8(ultimi));
+    const __m128i ultimi = _mm_cvtepi16_epi8(_mm_maddubs_epi16(
+        _mm_and_si128(coda, _mm512_castsi512_si128(basso)), _mm512_castsi512_si128(pesi)));
+    const auto quattro = static_cast<std::uint32_t>(_mm_cvtsi128_si32(ultimi));
+    std::memcpy(dest + 32, &quattro, 4);
   }
   return righe;
 }
