@@ -301,6 +301,22 @@ TEST_F(RecordBlocksPlain, ARefusedHandOverStopsTheRunAtItsRecord) {
   EXPECT_EQ(status.code, 0);
 }
 
+// Opens "uscita" on kOut for direct writing of records of `length` bytes and
+// writes records 1 to `pending`, each one letter repeated; returns the bytes
+// written.
+std::string open_with_pending(std::int32_t length, std::int32_t pending) {
+  support::open(at(1), kOut, "uscita", {OpenStatus::replace, Action::write, true, length});
+  Status status;
+  std::string written;
+  for (std::int32_t r = 1; r <= pending; ++r) {
+    const std::string record(static_cast<std::size_t>(length), static_cast<char>('a' + r % 26));
+    support::write_record(at(2), kOut, r, record, status);
+    EXPECT_EQ(status.code, 0);
+    written += record;
+  }
+  return written;
+}
+
 // The room handed out in place: the records from the one asked for up to the
 // buffer's end, at most as many as asked, whatever is pending before them.
 // The edges: a buffer with one record's room left, none, and one record into
@@ -311,14 +327,8 @@ TEST_F(RecordBlocksPlain, WritesInPlaceGetTheRoomUpToTheBuffersEnd) {
     const std::int32_t per_buffer = kBuffer / length;
     for (const std::int32_t pending : {0, 1, per_buffer - 1, per_buffer, per_buffer + 1}) {
       SCOPED_TRACE(testing::Message() << "records of " << length << ", " << pending << " pending");
-      support::open(at(1), kOut, "uscita", {OpenStatus::replace, Action::write, true, length});
+      std::string expected = open_with_pending(length, pending);
       Status status;
-      std::string expected;
-      for (std::int32_t r = 1; r <= pending; ++r) {
-        const std::string record(static_cast<std::size_t>(length), static_cast<char>('a' + r % 26));
-        support::write_record(at(2), kOut, r, record, status);
-        expected += record;
-      }
       const std::int32_t left = per_buffer - pending % per_buffer;
       for (const std::int32_t most : {1, left - 1, left, left + 1}) {
         if (most <= 0) continue;
@@ -367,19 +377,15 @@ TEST_F(RecordBlocksPlain, ARefusedHandOverGivesNoRoom) {
 // bytes past the records kept do not.
 TEST_F(RecordBlocksPlain, RoomInPlaceIsTheRoomThatNeedsNoHandOver) {
   constexpr auto kBuffer = static_cast<std::int32_t>(support::kFileBuffer);
+  open_with_pending(1, 0);
+  EXPECT_TRUE(support::room_in_place(kOut, 1).empty()) << "nothing written yet";
+  support::close(at(4), kOut);
   for (const std::int32_t length : {1, 2}) {
     const std::int32_t per_buffer = kBuffer / length;
     for (const std::int32_t pending : {1, 2, per_buffer - 1, per_buffer, per_buffer + 1}) {
       SCOPED_TRACE(testing::Message() << "records of " << length << ", " << pending << " pending");
-      support::open(at(1), kOut, "uscita", {OpenStatus::replace, Action::write, true, length});
-      EXPECT_TRUE(support::room_in_place(kOut, 1).empty()) << "nothing written yet";
+      std::string expected = open_with_pending(length, pending);
       Status status;
-      std::string expected;
-      for (std::int32_t r = 1; r <= pending; ++r) {
-        const std::string record(static_cast<std::size_t>(length), static_cast<char>('a' + r % 26));
-        support::write_record(at(2), kOut, r, record, status);
-        expected += record;
-      }
       EXPECT_TRUE(support::room_in_place(kOut, pending).empty()) << "a record already pending";
       EXPECT_TRUE(support::room_in_place(kOut, pending + 2).empty()) << "a gap before it";
       const auto room = support::room_in_place(kOut, pending + 1);
