@@ -52,13 +52,13 @@ bool apri_uscita(support::Loc at, const Regole& regole, std::string& uscita, std
 // the records they make join the pending ones there; the first records after
 // a hand-over (a full buffer, a new file) go through a small block and
 // write_records, which hands the buffer over. Every output record is written
-// before the separator after it is acted on, so the files are opened, written
-// and closed in the same order, with the same record numbers and statuses, as
-// by one transfer per byte. The pairing
-// of digits runs across separators, so a digit left waiting before one pairs
-// with the first digit after it. The input is read to its end, whatever its
-// size: record numbers are 64-bit. Returns true when the whole input was read
-// and decoded, every byte written.
+// before the separator after it is acted on, so the files are opened,
+// written and closed in the same order, with the same record numbers and
+// statuses, as by one transfer per byte. The pairing of digits runs across
+// separators, so a digit left waiting before one pairs with the first digit
+// after it. The input is read to its end, whatever its size: record numbers
+// are 64-bit. Returns true when the whole input was read and decoded, every
+// byte written.
 bool converti(std::string_view nome, std::string_view estensione, const Regole& regole) {
   // In the dialogue this line comes before the opens, whose failure ends the
   // run; on the command line, where it ends the job alone, after them.

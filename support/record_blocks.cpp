@@ -37,6 +37,20 @@ bool joins_pending(const FileEntry& f, RecordNumber record) {
          f.filled + static_cast<std::size_t>(f.record_length) <= kFileBuffer;
 }
 
+// The place of records `record`, `record` + 1, ... in a writing unit's
+// buffer, whose window holds record `record`: as many as fit from there to
+// the buffer's end, at most `most`, none past the last record number. The
+// following records join one after another while they fit, as each would in
+// turn.
+std::span<char> room_from(FileEntry& f, RecordNumber record, RecordNumber most) {
+  const std::int64_t length = f.record_length;
+  const std::int64_t at_byte = (record - 1) * length - f.window;
+  const std::int64_t records =
+      std::min({most, (static_cast<std::int64_t>(kFileBuffer) - at_byte) / length,
+                f.last_record - record + 1});
+  return {f.buffer + at_byte, static_cast<std::size_t>(records * length)};
+}
+
 // Whether the records of a unit can be handed out in place: not those wider
 // than the buffer, which are refused with kWrongAccess. A unit that is not
 // open is left to the per-record core to report.
@@ -136,11 +150,7 @@ RecordNumber write_records(Loc at, Unit unit, RecordNumber record, RecordNumber 
 std::span<char> room_in_place(Unit unit, RecordNumber record) {
   FileEntry* f = detail::find_unit(unit.number);
   if (!f || !joins_pending(*f, record)) return {};
-  const std::int64_t at_byte = (record - 1) * f->record_length - f->window;
-  const std::int64_t length = f->record_length;
-  const std::int64_t records = std::min((static_cast<std::int64_t>(kFileBuffer) - at_byte) / length,
-                                        f->last_record - record + 1);
-  return {f->buffer + at_byte, static_cast<std::size_t>(records * length)};
+  return room_from(*f, record, std::numeric_limits<RecordNumber>::max());
 }
 
 std::span<char> write_records_in_place(Loc at, Unit unit, RecordNumber record, RecordNumber most,
@@ -159,18 +169,12 @@ std::span<char> write_records_in_place(Loc at, Unit unit, RecordNumber record, R
     if (!status.ok()) return {};
     f = detail::find_unit(unit.number);
   }
-  const std::int64_t at_byte = (record - 1) * f->record_length - f->window;
-  // The following records join one after another while they fit, as each
-  // would in turn.
-  const std::int64_t length = f->record_length;
-  const std::int64_t records =
-      std::min({most, (static_cast<std::int64_t>(kFileBuffer) - at_byte) / length,
-                f->last_record - record + 1});
-  assert(records > 0);
-  const auto end = static_cast<std::size_t>(at_byte + records * length);
-  f->pending_from = std::min(f->pending_from, static_cast<std::size_t>(at_byte));
-  f->filled = std::max(f->filled, end);
-  return {f->buffer + at_byte, static_cast<std::size_t>(records * length)};
+  const std::span<char> room = room_from(*f, record, most);
+  assert(!room.empty());
+  const auto at_byte = static_cast<std::size_t>(room.data() - f->buffer);
+  f->pending_from = std::min(f->pending_from, at_byte);
+  f->filled = std::max(f->filled, at_byte + room.size());
+  return room;
 }
 
 }  // namespace support
