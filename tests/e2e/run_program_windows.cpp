@@ -294,12 +294,27 @@ std::wstring quoted(const std::wstring& argument) {
 
 }  // namespace
 
+// Whether a run ended as a process that Wine started but whose program never
+// ran: status 1 and not one byte on either stream. The programs never end so:
+// a job that fails says so before the run ends with 1.
+bool never_ran(const Outcome& outcome) {
+  return !outcome.timed_out && outcome.status == 1 && outcome.out.empty() && outcome.err.empty();
+}
+
 Outcome run_program(std::string_view name, const Setup& setup) {
-  const fs::path folder = make_folder();
-  put_files(folder, setup);
   std::wstring command = quoted(wide(program_path(name)));
   for (const std::string& argument : setup.arguments) command += L" " + quoted(wide(argument));
-  return run(command, setup, false, folder);
+  // Wine now and then ends a process it has started before the program's
+  // first instruction, with status 1, on a loaded machine: the run is made
+  // again, in a fresh folder, a few times, and each time is told.
+  Outcome outcome;
+  for (int attempt = 1;; ++attempt) {
+    const fs::path folder = make_folder();
+    put_files(folder, setup);
+    outcome = run(command, setup, false, folder);
+    if (!never_ran(outcome) || attempt == 3) return outcome;
+    std::cerr << "run_program: " << name << " ended with status 1 and no output; run again\n";
+  }
 }
 
 Outcome run_program(std::string_view name, std::string_view stdin_bytes) {
