@@ -112,4 +112,39 @@ TEST_F(CodecBufferEdges, DecoderPairsAndSeparatorsAtTheEdgeOfItsReads) {
   }
 }
 
+// The decoder writes its bytes straight into the output's buffer while they
+// fit there, and through a small block once fewer than 64 bytes of room are
+// left: sections whose bytes end one before, at and after each of those
+// places, in plain digits and in the encoder's lines (CR LF after every 72
+// digits), each followed by a separator and a section that fills a buffer
+// and one byte more.
+TEST_F(CodecBufferEdges, DecoderSectionsEndingAtTheEdgeOfItsWrites) {
+  const auto righe = [](const std::string& digits) {
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); i += 72) out += digits.substr(i, 72) + "\r\n";
+    return out;
+  };
+  const std::string dopo = dati(n + 1);
+  for (const std::size_t size :
+       {n - 65, n - 64, n - 63, n - 3, n - 2, n - 1, n, n + 1, 2 * n - 1, 2 * n, 2 * n + 1}) {
+    const std::string prima = dati(size);
+    for (const bool in_righe : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes" + (in_righe ? " in lines" : " in digits"));
+      const std::string text = in_righe ? righe(cifre(prima)) + "\xD0" + righe(cifre(dopo))
+                                        : cifre(prima) + "\xD0" + cifre(dopo);
+      memory::reset();
+      memory::put_file("in.txt", text);
+      in_parts();
+      glificatore::decodifica("in.txt", ".x");
+      fault::disarm();
+      const std::string* first = memory::file("in.txt.x2345");
+      const std::string* second = memory::file("in.txt.x2346");
+      ASSERT_NE(first, nullptr);
+      ASSERT_NE(second, nullptr);
+      EXPECT_EQ(*first, prima);
+      EXPECT_EQ(*second, dopo);
+    }
+  }
+}
+
 }  // namespace
