@@ -61,7 +61,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto found = seconds_.find(name);
     if (found == seconds_.end()) return std::nullopt;
     std::vector<double> times = found->second;
-    std::ranges::sort(times);
+    std::sort(times.begin(), times.end());
     const std::size_t n = times.size();
     return n % 2 != 0 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
   }

@@ -22,13 +22,14 @@ void imposta(std::int32_t n) {
   // bits fails at the first of them, before any memory is taken.
   for (support::Array<std::int32_t>* v : {&pi, &vp, &vpm, &vpq, &rs1, &rs2})
     v->allocate(at(53), static_cast<std::uint64_t>(size));
-  std::ranges::fill(pi.span(), 0);
+  const std::span<std::int32_t> zeri = pi.span();
+  std::fill(zeri.begin(), zeri.end(), 0);
   for (support::Array<std::int32_t>* v : {&vp, &vpm, &vpq, &rs1, &rs2})
-    std::ranges::copy(pi.span(), v->span().begin());
+    std::copy(zeri.begin(), zeri.end(), v->span().begin());
 }
 
 bool valezero(std::span<const std::int32_t> v) {
-  return std::ranges::all_of(v, [](std::int32_t x) { return x == 0; });
+  return std::all_of(v.begin(), v.end(), [](std::int32_t x) { return x == 0; });
 }
 
 void cambiosegno(std::span<std::int32_t> destinazione, std::span<const std::int32_t> sorgente) {

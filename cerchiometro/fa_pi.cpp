@@ -18,8 +18,8 @@ constexpr support::SourceUnit at{"cerchiometro"};
 std::int32_t serie_riferimento(const Vettori& v, const Avanzamento& avanza) {
   // Set-up: pi = 0, vp = P_0 = 4; e is the progress step, k = 8j.
   const auto s = static_cast<std::int32_t>(v.pi.size());
-  std::ranges::fill(v.pi, 0);
-  std::ranges::fill(v.vp, 0);
+  std::fill(v.pi.begin(), v.pi.end(), 0);
+  std::fill(v.vp.begin(), v.vp.end(), 0);
   v.vp[0] = 4 * base / 10;
   const std::int32_t e = passo_avanzamento(s);
   std::int32_t k = 0;

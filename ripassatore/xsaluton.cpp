@@ -33,7 +33,8 @@ void ciaos(const ModuleLocations& at, std::int32_t k) {
   if (n < 10) n = 10;
 
   va.allocate(at.allocazione, static_cast<std::uint64_t>(n));
-  std::ranges::fill(va.span(), 5);
+  const auto elementi = va.span();
+  std::fill(elementi.begin(), elementi.end(), 5);
   va(static_cast<std::size_t>(n)) = 1;
 
   support::write_list(at.allocato, "Ha allocato", n, "  elementi");

@@ -125,8 +125,10 @@ FileEntry& set_up_entry(Unit unit, const std::string& name, const OpenOptions& o
     f.text = std::make_unique<TextFileSource>(*f.source);
     f.lines = std::make_unique<InputChannel>(*f.text, kFileBuffer);
   } else {
-    // An entry used before keeps its buffer.
-    if (!f.storage) f.storage = std::make_unique_for_overwrite<char[]>(kFileBuffer);
+    // An entry used before keeps its buffer. Its bytes are left
+    // uninitialised, as make_unique_for_overwrite leaves them (which the
+    // C++ library of Clang 14, libc++, lacks): make_unique would zero them.
+    if (!f.storage) f.storage.reset(new char[kFileBuffer]);
     f.buffer = f.storage.get();
   }
   return f;

@@ -241,9 +241,9 @@ template <class Step>
   const std::span<std::int32_t> p = v.vp;  // P_j0, element by element
 
   // P_0 = 4: 40000 in element 1.
-  std::ranges::fill(p, 0);
+  std::fill(p.begin(), p.end(), 0);
   p[0] = 40000;
-  std::ranges::fill(pi, 0);
+  std::fill(pi.begin(), pi.end(), 0);
 
   constexpr std::int32_t kSafe = safe_passes(Step::kTerms);
   const std::int32_t asked = settings_for_tests.settle_every.load(std::memory_order_relaxed);
@@ -303,7 +303,7 @@ template <class Step>
   }
   settle<std::int64_t{1} << Step::kDigitBits>(sums);
   Step::to_elements(sums, v.pi);
-  std::ranges::fill(v.vp, 0);
+  std::fill(v.vp.begin(), v.vp.end(), 0);
   return static_cast<std::int32_t>(terms);
 }
 

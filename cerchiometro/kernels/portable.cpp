@@ -69,6 +69,10 @@ struct Limbs {
   [[nodiscard]] std::uint64_t digit(std::size_t i) const { return digit_at(i); }
   [[nodiscard]] std::uint64_t radix(std::size_t i) const { return radix_at(i); }
 };
+// Written out for the compilers that do not yet deduce an aggregate's
+// template arguments from its members (Clang before 17).
+template <class DigitAt, class RadixAt>
+Limbs(DigitAt, RadixAt, std::size_t, std::size_t) -> Limbs<DigitAt, RadixAt>;
 
 }  // namespace
 
@@ -112,7 +116,7 @@ std::int32_t sum_portable(const Vettori& v, const Avanzamento& avanza) {
   std::int64_t half_sum = 0;  // the lone last element's sum
 
   // P_0 = 4: 40000 in element 1. The first term's part P_0 / 1 is P_0 itself.
-  std::ranges::fill(vp, 0);
+  std::fill(vp.begin(), vp.end(), 0);
   if (limbs > 0)
     set_p(0, std::uint64_t{40000} * base);
   else

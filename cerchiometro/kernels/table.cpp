@@ -69,13 +69,15 @@ Features cpu_features() {
 std::span<const Kernel> kernels() { return kKernels; }
 
 const Kernel* kernel_named(std::string_view name) {
-  const auto found = std::ranges::find(kKernels, name, &Kernel::name);
+  const auto found = std::find_if(std::begin(kKernels), std::end(kKernels),
+                                  [name](const Kernel& kernel) { return kernel.name == name; });
   return found != std::end(kKernels) ? found : nullptr;
 }
 
 const Kernel& choose(std::size_t s, Features cpu) {
-  return *std::ranges::find_if(
-      kKernels, [&](const Kernel& kernel) { return kernel.runs_on(cpu) && kernel.covers(s); });
+  return *std::find_if(std::begin(kKernels), std::end(kKernels), [&](const Kernel& kernel) {
+    return kernel.runs_on(cpu) && kernel.covers(s);
+  });
 }
 
 const Kernel& choose(std::size_t s, Features cpu, const char* requested) {

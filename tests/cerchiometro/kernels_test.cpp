@@ -161,7 +161,7 @@ TEST(NarrowBinaryKernel, MatchesTheReferenceAtEveryDigitWidth) {
 INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::ValuesIn(fast_kernel_names()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
-                           std::ranges::replace(name, '-', '_');
+                           std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
 

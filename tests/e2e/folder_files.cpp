@@ -4,17 +4,19 @@
 #include <sstream>
 #include <string>
 
+#include "utf8_path.h"
+
 namespace fs = std::filesystem;
 
 namespace e2e::detail {
 
 void put_files(const fs::path& folder, const Setup& setup) {
   for (const auto& [name, bytes] : setup.files) {
-    std::ofstream f(folder / fs::u8path(name), std::ios::binary);
+    std::ofstream f(folder / utf8_path(name), std::ios::binary);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   for (const auto& [name, target] : setup.links)
-    fs::create_symlink(fs::u8path(target), folder / fs::u8path(name));
+    fs::create_symlink(utf8_path(target), folder / utf8_path(name));
   if (setup.prepare) setup.prepare(folder);
 }
 

@@ -19,6 +19,7 @@
 
 #include "dialogo.h"
 #include "run_program.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -447,12 +448,12 @@ class AltraCartella : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("qf-altra-" + std::to_string(::getpid()));
-    fs::create_directories(folder_ / fs::u8path("sotto cartella è"));
+    fs::create_directories(folder_ / utf8_path("sotto cartella è"));
   }
   void TearDown() override { fs::remove_all(folder_); }
 
   fs::path path(const std::string& name) const {
-    return folder_ / fs::u8path("sotto cartella è") / fs::u8path(name);
+    return folder_ / utf8_path("sotto cartella è") / utf8_path(name);
   }
   void put(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "utf8_path.h"
 
 #ifndef QF_SOURCE_DIR
 #error "QF_SOURCE_DIR must name the source tree, whose man/ holds the pages"
@@ -206,7 +207,7 @@ std::map<std::string, Preparazione> preparazioni() {
 void metti(const fs::path& cartella, const Preparazione& p) {
   for (const std::string& c : p.cartelle) fs::create_directories(cartella / c);
   for (const auto& [nome, bytes] : p.files)
-    std::ofstream(cartella / fs::u8path(nome), std::ios::binary) << bytes;
+    std::ofstream(cartella / utf8_path(nome), std::ios::binary) << bytes;
 }
 
 TEST(EsempiMan, EveryExampleHasItsPreparation) {
@@ -236,7 +237,9 @@ TEST(EsempiMan, TheProgramsPrintWhatThePagesShow) {
     const auto it = blocchi.find(nome);
     if (it == blocchi.end()) continue;  // told by the test above
     e2e::Setup setup;
-    setup.prepare = [&p](const fs::path& cartella) { metti(cartella, p); };
+    // A structured binding is named in the capture through a reference of
+    // its own: Clang before 16 captures no bindings.
+    setup.prepare = [&da_mettere = p](const fs::path& cartella) { metti(cartella, da_mettere); };
     if (e_sessione(it->second)) {
       const Sessione s = sessione(it->second);
       const std::string path = comandi.cartella().string() + ":" + std::getenv("PATH");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/files.h"
+#include "utf8_path.h"
 
 namespace testing_support {
 
@@ -32,10 +33,10 @@ class InFolder : public ::testing::Test {
 
   // Names are UTF-8 bytes, as the programs hold them.
   static void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(std::filesystem::u8path(name), std::ios::binary) << bytes;
+    std::ofstream(utf8_path(name), std::ios::binary) << bytes;
   }
   static std::string bytes_of(const std::string& name) {
-    std::ifstream f(std::filesystem::u8path(name), std::ios::binary);
+    std::ifstream f(utf8_path(name), std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
