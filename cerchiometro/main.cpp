@@ -8,6 +8,7 @@
 
 #include "cerchiometro/command_line.h"
 #include "cerchiometro/decimale.h"
+#include "cerchiometro/kernels/table.h"
 #include "cerchiometro/ottetti.h"
 #include "cerchiometro/page.h"
 #include "support/line_in.h"
@@ -85,6 +86,9 @@ constexpr support::ProgramText kTesto{
 int main(int argc, char** argv) {
   const support::CommandLine line =
       support::start_program(argc, argv, kTesto, cerchiometro::kOptions);
+  // A QF_PI_KERNEL naming no kernel this CPU runs ends the run here, before
+  // any dialogue.
+  (void)decimale::kernels::kernel_in_setting();
   // "--" alone names nothing: the dialogue, as without arguments.
   if (!line.operands.empty() || !line.options.empty()) cerchiometro::run_command_line(line, kTesto);
   main_program();
