@@ -12,7 +12,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "glificatore/glifi_percorsi.h"
 #include "glificatore/percorsi.h"
@@ -179,7 +178,6 @@ const unsigned char* separatore_sse2(const unsigned char* src, std::size_t n) {
   }
   return separatore_semplice(src + i, n - i);
 }
-
 #endif
 
 }  // namespace
