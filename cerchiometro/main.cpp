@@ -84,11 +84,11 @@ constexpr support::ProgramText kTesto{
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A QF_PI_KERNEL naming no kernel this CPU runs ends the run first, as a
+  // wrong QF_CODEC_PATH ends the codec's.
+  (void)decimale::kernels::kernel_in_setting();
   const support::CommandLine line =
       support::start_program(argc, argv, kTesto, cerchiometro::kOptions);
-  // A QF_PI_KERNEL naming no kernel this CPU runs ends the run here, before
-  // any dialogue.
-  (void)decimale::kernels::kernel_in_setting();
   // "--" alone names nothing: the dialogue, as without arguments.
   if (!line.operands.empty() || !line.options.empty()) cerchiometro::run_command_line(line, kTesto);
   main_program();

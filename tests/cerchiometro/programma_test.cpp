@@ -126,9 +126,10 @@ TEST(Cerchiometro, AKernelNameThisCpuDoesNotRunEndsTheRunBeforeTheDialogue) {
       names.emplace_back(kernel.name);
   }
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, std::vector<std::string>{"10"}}) {
+       {std::vector<std::string>{}, std::vector<std::string>{"10"},
+        std::vector<std::string>{"--help"}}) {
     for (const std::string& name : names) {
-      SCOPED_TRACE("QF_PI_KERNEL=" + name + (arguments.empty() ? "" : ", a count given"));
+      SCOPED_TRACE("QF_PI_KERNEL=" + name + (arguments.empty() ? "" : " " + arguments[0]));
       e2e::Setup setup;
       setup.stdin_bytes = "2000\n\n";
       setup.arguments = arguments;

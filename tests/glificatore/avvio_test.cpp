@@ -178,8 +178,9 @@ TEST(Avvio, QfCodecPathNamesAPathThisProcessorRunsOrEndsTheRun) {
   }
   for (const std::string& nome : sbagliati) {
     for (const std::vector<std::string>& argomenti :
-         {std::vector<std::string>{}, std::vector<std::string>{"dati.bin"}}) {
-      SCOPED_TRACE("QF_CODEC_PATH=" + nome + (argomenti.empty() ? "" : ", a file given"));
+         {std::vector<std::string>{}, std::vector<std::string>{"dati.bin"},
+          std::vector<std::string>{"--help"}}) {
+      SCOPED_TRACE("QF_CODEC_PATH=" + nome + (argomenti.empty() ? "" : " " + argomenti[0]));
       const e2e::Outcome r = avvia(nome, argomenti);
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(r.err, "glificatore: QF_CODEC_PATH=\"" + nome +
