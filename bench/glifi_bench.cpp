@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "glificatore/glifi.h"
+#include "glificatore/percorsi.h"
 
 namespace {
 
@@ -96,11 +97,10 @@ glificatore::Tratto decodifica_per_byte(char* dest, const unsigned char* src, st
 // a time.
 const bool kRegistrati = [] {
   for (const auto& percorso : glificatore::percorsi()) {
-    if (!percorso.disponibile()) continue;
-    benchmark::RegisterBenchmark((std::string("codifica/") + percorso.nome).c_str(), codifica,
-                                 percorso.righe);
-    benchmark::RegisterBenchmark((std::string("decodifica/") + percorso.nome).c_str(), decodifica,
-                                 percorso.tratto);
+    if (!percorso.runs_on(glificatore::cpu_features())) continue;
+    const std::string nome(percorso.name);
+    benchmark::RegisterBenchmark(("codifica/" + nome).c_str(), codifica, percorso.righe);
+    benchmark::RegisterBenchmark(("decodifica/" + nome).c_str(), decodifica, percorso.tratto);
   }
   benchmark::RegisterBenchmark("codifica/per_byte", codifica, codifica_per_byte);
   benchmark::RegisterBenchmark("decodifica/per_byte", decodifica, decodifica_per_byte);

@@ -2,7 +2,6 @@
 // summed term by term until the power term 4 * 16^-j is zero at the vectors'
 // last place.
 #include <algorithm>
-#include <cstdlib>
 
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/kernels/table.h"
@@ -52,10 +51,11 @@ void fa_pi() {
 
 void fa_pi(const Avanzamento& riga) {
   // Every kernel works inside the six vectors and allocates nothing. The
-  // CPU's fastest kernel runs, unless QF_PI_KERNEL (QF_ marks the project's
-  // own settings for builds and benchmarks) names another one it can run.
+  // CPU's fastest kernel for the size runs, unless QF_PI_KERNEL (QF_ marks
+  // the project's own settings for builds and benchmarks) names another one
+  // that covers it.
   const kernels::Kernel& kernel =
-      kernels::choose(pi.size(), kernels::cpu_features(), std::getenv("QF_PI_KERNEL"));
+      kernels::choose(pi.size(), kernels::cpu_features(), kernels::kernel_in_setting());
   (void)kernel.entry({pi.span(), vp.span(), vpm.span(), vpq.span(), rs1.span(), rs2.span()}, riga);
 }
 

@@ -8,6 +8,7 @@
 
 #include "cerchiometro/command_line.h"
 #include "cerchiometro/decimale.h"
+#include "cerchiometro/kernels/table.h"
 #include "cerchiometro/ottetti.h"
 #include "cerchiometro/page.h"
 #include "support/line_in.h"
@@ -83,6 +84,9 @@ constexpr support::ProgramText kTesto{
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A QF_PI_KERNEL naming no kernel this CPU runs ends the run first, as a
+  // wrong QF_CODEC_PATH ends the codec's.
+  (void)decimale::kernels::kernel_in_setting();
   const support::CommandLine line =
       support::start_program(argc, argv, kTesto, cerchiometro::kOptions);
   // "--" alone names nothing: the dialogue, as without arguments.

@@ -5,12 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "codec_path.h"
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
 #include "in_memory.h"
 
 using fuzz::check;
 using fuzz::memory::file;
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  fuzz::choose_codec_path("fuzz_andata_ritorno");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::fresh_run();

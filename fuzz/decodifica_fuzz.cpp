@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec_path.h"
 #include "glificatore/decodifica.h"
 #include "in_memory.h"
 
@@ -62,6 +63,11 @@ const std::string& output_name(std::size_t index) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  fuzz::choose_codec_path("fuzz_decodifica");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::fresh_run();

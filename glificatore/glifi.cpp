@@ -3,7 +3,8 @@
 // vector path does 16 bytes at a time and falls back to the portable one for
 // the blocks it does not handle; on x86-64 processors with AVX-512's byte
 // permutes and byte compress, chosen at run time, the path of
-// glifi_avx512.cpp does 64.
+// glifi_avx512.cpp does 64. percorsi.cpp holds the table of the paths and
+// the choice among them.
 #include "glificatore/glifi.h"
 
 #include <algorithm>
@@ -11,13 +12,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "glificatore/glifi_percorsi.h"
+#include "glificatore/percorsi.h"
 
-#if defined(__SSE2__)
+#if defined(QF_GLIFI_SSE2)
 #include <emmintrin.h>
-#define GLIFI_SSE2 1
 #endif
 
 namespace glificatore {
@@ -83,7 +83,7 @@ inline void dopo_la_serie(const unsigned char* src, std::size_t& i, std::size_t&
   i += dopo != 0 ? k + static_cast<unsigned>(std::countr_zero(dopo)) / kBit : kLarghezza;
 }
 
-#if GLIFI_SSE2
+#if defined(QF_GLIFI_SSE2)
 // The pairs of 16 source bytes: 32 glyph bytes.
 inline void coppie16(char* dest, const unsigned char* src) {
   const __m128i basso = _mm_set1_epi8(0x0F);
@@ -95,13 +95,6 @@ inline void coppie16(char* dest, const unsigned char* src) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 16), _mm_unpackhi_epi8(alte, basse));
 }
 #endif
-
-void righe_semplici(char* dest, const unsigned char* src, std::size_t righe) {
-  for (std::size_t r = 0; r < righe; ++r, src += kCoppieRiga, dest += kRigaGlifi) {
-    coppie_semplici(dest, src, kCoppieRiga);
-    fine_riga(dest + 2 * kCoppieRiga);
-  }
-}
 
 std::size_t cifre_portabili(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
   if constexpr (std::endian::native != std::endian::little) {
@@ -141,23 +134,7 @@ const unsigned char* separatore_semplice(const unsigned char* src, std::size_t n
   return trovato ? static_cast<const unsigned char*>(trovato) : src + n;
 }
 
-Tratto tratto_portabile(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
-  const auto letti = static_cast<std::size_t>(separatore_semplice(src, n) - src);
-  return {cifre_portabili(dest, src, letti, coppia), letti};
-}
-
-#if GLIFI_SSE2
-void righe_sse2(char* dest, const unsigned char* src, std::size_t righe) {
-  // 36 bytes as 16 + 16 + 16, the last 16 overlapping the second by 12.
-  static_assert(kCoppieRiga == 36);
-  for (std::size_t r = 0; r < righe; ++r, src += kCoppieRiga, dest += kRigaGlifi) {
-    coppie16(dest, src);
-    coppie16(dest + 32, src + 16);
-    coppie16(dest + 40, src + 20);
-    fine_riga(dest + 2 * kCoppieRiga);
-  }
-}
-
+#if defined(QF_GLIFI_SSE2)
 std::size_t cifre_sse2(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
   const __m128i alta_meta = _mm_set1_epi8(static_cast<char>(0xF0));
   const __m128i glifo = _mm_set1_epi8(static_cast<char>(kPrimaCifra));
@@ -201,50 +178,47 @@ const unsigned char* separatore_sse2(const unsigned char* src, std::size_t n) {
   }
   return separatore_semplice(src + i, n - i);
 }
+#endif
 
-Tratto tratto_sse2(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
+}  // namespace
+
+void codifica_righe_portabile(char* dest, const unsigned char* src, std::size_t righe) {
+  for (std::size_t r = 0; r < righe; ++r, src += kCoppieRiga, dest += kRigaGlifi) {
+    coppie_semplici(dest, src, kCoppieRiga);
+    fine_riga(dest + 2 * kCoppieRiga);
+  }
+}
+
+Tratto decodifica_tratto_portabile(char* dest, const unsigned char* src, std::size_t n,
+                                   Coppia& coppia) {
+  const auto letti = static_cast<std::size_t>(separatore_semplice(src, n) - src);
+  return {cifre_portabili(dest, src, letti, coppia), letti};
+}
+
+#if defined(QF_GLIFI_SSE2)
+void codifica_righe_sse2(char* dest, const unsigned char* src, std::size_t righe) {
+  // 36 bytes as 16 + 16 + 16, the last 16 overlapping the second by 12.
+  static_assert(kCoppieRiga == 36);
+  for (std::size_t r = 0; r < righe; ++r, src += kCoppieRiga, dest += kRigaGlifi) {
+    coppie16(dest, src);
+    coppie16(dest + 32, src + 16);
+    coppie16(dest + 40, src + 20);
+    fine_riga(dest + 2 * kCoppieRiga);
+  }
+}
+
+Tratto decodifica_tratto_sse2(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
   const auto letti = static_cast<std::size_t>(separatore_sse2(src, n) - src);
   return {cifre_sse2(dest, src, letti, coppia), letti};
 }
 #endif
-
-#if defined(QF_GLIFI_AVX)
-bool ha_avx512_vbmi2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("avx512vbmi2");
-}
-#endif
-
-bool sempre() { return true; }
-
-constexpr Percorso kPercorsi[] = {
-#if defined(QF_GLIFI_AVX)
-    {"avx512-vbmi2", ha_avx512_vbmi2, codifica_righe_avx512, decodifica_tratto_avx512},
-#endif
-#if GLIFI_SSE2
-    {"sse2", sempre, righe_sse2, tratto_sse2},
-#endif
-    {"portable", sempre, righe_semplici, tratto_portabile},
-};
-
-// The path this processor runs, chosen on the first call.
-const Percorso& scelto() {
-  static const Percorso& percorso =
-      *std::find_if(std::begin(kPercorsi), std::end(kPercorsi),
-                    [](const Percorso& p) { return p.disponibile(); });
-  return percorso;
-}
-
-}  // namespace
 
 void codifica_coppie(char* dest, const unsigned char* src, std::size_t n) {
   coppie_semplici(dest, src, n);
 }
 
 void codifica_righe(char* dest, const unsigned char* src, std::size_t righe) {
-  scelto().righe(dest, src, righe);
+  percorso_in_uso().righe(dest, src, righe);
 }
 
 std::size_t codifica_record(char* dest, std::size_t records, const unsigned char* src,
@@ -276,9 +250,7 @@ std::size_t codifica_record(char* dest, std::size_t records, const unsigned char
 }
 
 Tratto decodifica_tratto(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia) {
-  return scelto().tratto(dest, src, n, coppia);
+  return percorso_in_uso().tratto(dest, src, n, coppia);
 }
-
-std::span<const Percorso> percorsi() { return kPercorsi; }
 
 }  // namespace glificatore

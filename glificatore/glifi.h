@@ -1,11 +1,11 @@
 // The inner loops of the codec, on blocks of bytes in memory: source bytes to
 // glyph pairs and lines, and glyph text back to bytes. No files here; the
-// encoder and the decoder move the blocks through the file layer.
+// encoder and the decoder move the blocks through the file layer. Each loop
+// has several paths (percorsi.h); these run the one in use.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 namespace glificatore {
 
@@ -52,20 +52,5 @@ struct Tratto {
 // for n / 2 + 2 bytes, the last two being scratch.
 [[nodiscard]] Tratto decodifica_tratto(char* dest, const unsigned char* src, std::size_t n,
                                        Coppia& coppia);
-
-// One way of running the inner loops: the vector paths that need
-// instructions not every processor of the platform has, and the portable
-// path. codifica_righe and decodifica_tratto run the first that this
-// processor runs; tests and benchmarks set every one against the others.
-struct Percorso {
-  const char* nome;
-  bool (*disponibile)();  // whether this processor runs it
-  void (*righe)(char* dest, const unsigned char* src, std::size_t righe);
-  Tratto (*tratto)(char* dest, const unsigned char* src, std::size_t n, Coppia& coppia);
-};
-
-// The paths built for this platform, fastest first; the last is the
-// portable one, which every processor runs.
-[[nodiscard]] std::span<const Percorso> percorsi();
 
 }  // namespace glificatore

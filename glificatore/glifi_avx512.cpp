@@ -2,7 +2,7 @@
 // byte compress (VBMI2): a glyph line in two permutes, and 64 bytes of glyph
 // text at a time squeezed to their digits. Built for those instructions
 // through target attributes on these functions alone, and run only on a
-// processor that has them (see percorsi() in glifi.cpp).
+// processor that has them (see the table in percorsi.cpp).
 #include <immintrin.h>
 
 // The intrinsics fill their unused pass-through operand with a deliberately

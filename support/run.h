@@ -56,6 +56,23 @@ void run_end_actions();
 [[noreturn]] void fatal_open(Loc at, std::string_view file_name, std::string_view error_text);
 [[noreturn]] void fatal_alloc(Loc at, int os_error);
 
+// A row of a table that a project setting of the environment (QF_...) may
+// name: a path of the codec, a kernel of the pi series.
+struct SettingRow {
+  std::string_view name;
+  bool runs_here;  // whether this processor runs it
+};
+
+// The diagnostic of a setting `variable` whose `value` names no row of
+// `rows` that runs here: what was asked, then every name the table knows,
+// then those this processor runs. LF lines, as the diagnostics' are.
+[[nodiscard]] std::string setting_error_text(std::string_view program, std::string_view variable,
+                                             std::string_view value,
+                                             std::span<const SettingRow> rows);
+// Writes that diagnostic on standard error and ends the run with status 2.
+[[noreturn]] void setting_error(std::string_view program, std::string_view variable,
+                                std::string_view value, std::span<const SettingRow> rows);
+
 // A console window opened for this run alone (a program started by
 // double-click, or by dropping a file on its icon) closes as soon as the run
 // ends: there `question` is written and the run waits for Enter, keys typed

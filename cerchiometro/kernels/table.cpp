@@ -2,9 +2,12 @@
 #include "cerchiometro/kernels/table.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "cerchiometro/kernels/binary_power.h"
 #include "cerchiometro/kernels/division.h"
+#include "support/run.h"
 
 namespace decimale::kernels {
 namespace {
@@ -80,11 +83,23 @@ const Kernel& choose(std::size_t s, Features cpu) {
   });
 }
 
-const Kernel& choose(std::size_t s, Features cpu, const char* requested) {
-  if (requested != nullptr)
-    if (const Kernel* kernel = kernel_named(requested))
-      if (kernel->runs_on(cpu) && kernel->covers(s)) return *kernel;
+const Kernel* requested_kernel(Features cpu, const char* requested) {
+  if (requested == nullptr || *requested == '\0') return nullptr;
+  if (const Kernel* kernel = kernel_named(requested))
+    if (kernel->runs_on(cpu)) return kernel;
+  std::vector<support::SettingRow> rows;
+  for (const Kernel& kernel : kKernels) rows.push_back({kernel.name, kernel.runs_on(cpu)});
+  support::setting_error("cerchiometro", "QF_PI_KERNEL", requested, rows);
+}
+
+const Kernel& choose(std::size_t s, Features cpu, const Kernel* requested) {
+  if (requested != nullptr && requested->runs_on(cpu) && requested->covers(s)) return *requested;
   return choose(s, cpu);
+}
+
+const Kernel* kernel_in_setting() {
+  static const Kernel* const kernel = requested_kernel(cpu_features(), std::getenv("QF_PI_KERNEL"));
+  return kernel;
 }
 
 }  // namespace decimale::kernels

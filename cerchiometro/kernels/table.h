@@ -81,11 +81,21 @@ struct Kernel {
 // The first row that runs on `cpu` and covers s elements.
 [[nodiscard]] const Kernel& choose(std::size_t s, Features cpu);
 
-// The row `requested` names (nullptr or empty for none) when it runs on
-// `cpu` and covers s, and otherwise choose(s, cpu). fa_pi passes the
-// environment variable QF_PI_KERNEL here, so that a benchmark can compare
-// the kernels of one machine on the whole program.
-[[nodiscard]] const Kernel& choose(std::size_t s, Features cpu, const char* requested);
+// The row `requested` names (nullptr or empty for none, then nullptr). A
+// name of no row that runs on `cpu` ends the run with status 2 and the names
+// of the table on standard error: a misspelt setting must not measure
+// another kernel.
+[[nodiscard]] const Kernel* requested_kernel(Features cpu, const char* requested);
+
+// `requested` (nullptr for none) when it covers s, and otherwise
+// choose(s, cpu).
+[[nodiscard]] const Kernel& choose(std::size_t s, Features cpu, const Kernel* requested);
+
+// The row the environment variable QF_PI_KERNEL names on this CPU, read on
+// the first call, as requested_kernel: a benchmark compares the kernels of
+// one machine on the whole program so. The program calls it at its start,
+// so that a wrong setting ends the run before any dialogue.
+[[nodiscard]] const Kernel* kernel_in_setting();
 
 // The kernels' entries (one file each; the AVX2 and AVX-512 ones built only
 // for x86-64, for their instruction sets).

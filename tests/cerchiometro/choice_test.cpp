@@ -10,6 +10,7 @@
 
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/kernels/table.h"
+#include "run_program.h"
 #include "serie_run.h"
 
 namespace {
@@ -162,11 +163,11 @@ TEST(Choice, TakesTheNextRowWhereOneStopsOrTheCpuLacksAFeature) {
   }
 }
 
-TEST(Choice, ANamedKernelRunsOnlyWhereTheCpuRunsItAndItCoversTheSize) {
+TEST(Choice, ANamedKernelRunsOnlyWhereItCoversTheSize) {
   const std::size_t s = 10075;
   const Features cpu = cpu_features();
   const auto if_it_runs = [&](const char* name) {
-    return row(name).runs_on(cpu) ? std::string_view(name) : choose(s, cpu).name;
+    return row(name).runs_on(cpu) ? std::string_view(name) : std::string_view();
   };
   struct Case {
     const char* why;
@@ -184,16 +185,52 @@ TEST(Choice, ANamedKernelRunsOnlyWhereTheCpuRunsItAndItCoversTheSize) {
       {"avx512-binary where the CPU has it", "avx512-binary", s, if_it_runs("avx512-binary")},
       {"avx512-binary-narrow where the CPU has it", "avx512-binary-narrow", s,
        if_it_runs("avx512-binary-narrow")},
-      {"not a row's name", "avx512", s, choose(s, cpu).name},
-      {"an Italian name is not one of the names", "portabile", s, choose(s, cpu).name},
-      {"names are matched whole", "avx", s, choose(s, cpu).name},
-      {"case matters", "AVX2", s, choose(s, cpu).name},
       {"a kernel whose reciprocals do not cover the size", "portable", 10000000,
        choose(10000000, cpu).name},
       {"the binary kernel below its sizes", "avx512-binary", 15, choose(15, cpu).name},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(choose(c.elements, cpu, c.requested).name, c.expected) << c.why;
+  for (const Case& c : cases) {
+    if (c.expected.empty()) continue;  // a kernel this CPU lacks: the next test's
+    const Kernel* requested = decimale::kernels::requested_kernel(cpu, c.requested);
+    EXPECT_EQ(choose(c.elements, cpu, requested).name, c.expected) << c.why;
+  }
+}
+
+// A setting that names no kernel the CPU runs ends the run, whether the name
+// is no row's or a row's the CPU lacks: status 2, and on standard error the
+// name asked for and the names of the table.
+TEST(Choice, ANameNoKernelThisCpuRunsEndsTheRun) {
+  struct Case {
+    const char* why;
+    const char* requested;
+    Features cpu;
+  };
+  const Case cases[] = {
+      {"not a row's name", "avx512", cpu_features()},
+      {"a misspelt row", "avx512-binray", cpu_features()},
+      {"an Italian name is not one of the names", "portabile", cpu_features()},
+      {"names are matched whole", "avx", cpu_features()},
+      {"case matters", "AVX2", cpu_features()},
+      {"a kernel the CPU lacks", "avx2", 0},
+      {"an AVX-512 kernel on a CPU with AVX2 alone", "avx512-decimal",
+       decimale::kernels::kAvx2 | decimale::kernels::kFma},
+  };
+  for (const Case& c : cases) {
+    std::string names;
+    std::string here;
+    for (const Kernel& kernel : kernels()) {
+      names += (names.empty() ? "" : ", ") + std::string(kernel.name);
+      if (kernel.runs_on(c.cpu)) here += (here.empty() ? "" : ", ") + std::string(kernel.name);
+    }
+    const e2e::Outcome out =
+        e2e::run_in_child([&] { (void)decimale::kernels::requested_kernel(c.cpu, c.requested); });
+    EXPECT_EQ(out.err, "cerchiometro: QF_PI_KERNEL=\"" + std::string(c.requested) +
+                           "\" non nomina nulla che giri su questo processore\nnomi noti: " +
+                           names + "\nsu questo processore: " + here + "\n")
+        << c.why;
+    EXPECT_EQ(out.out, "") << c.why;
+    EXPECT_EQ(out.status, 2) << c.why;
+  }
 }
 
 TEST(Choice, TheBinaryAndElementKernelsAgreeAtTheBinaryKernelsEdges) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cerchiometro/decimale.h"
+#include "cerchiometro/kernels/table.h"
 #include "pi_oracle.h"
 #include "program_width.h"
 #include "run_program.h"
@@ -91,13 +92,15 @@ TEST(Cerchiometro, ConsoleBranchPrintsTheDigitsOfPi) {
 }
 
 TEST(Cerchiometro, EveryKernelNamedInQfPiKernelGivesTheSameTranscript) {
-  // Names of kernels this CPU may lack, and names that are not kernels: the
-  // program runs a kernel it has, and the user sees the same bytes.
-  const char* names[] = {"portable", "avx2",        "avx512", "avx512-decimal",
-                         "",         "riferimento", "AVX2",   "nessuno"};
+  // Each kernel this CPU runs, and no name at all: the user sees the same
+  // bytes.
+  const decimale::kernels::Features cpu = decimale::kernels::cpu_features();
+  std::vector<std::string> names = {""};
+  for (const decimale::kernels::Kernel& kernel : decimale::kernels::kernels())
+    if (kernel.runs_on(cpu) && kernel.name != "reference") names.emplace_back(kernel.name);
   const std::string expected = dialogue() + size_message(2075) + line(" Attendere....") +
                                progress(2075, 89, 8549, 90) + line(" pi") + digit_lines(207);
-  for (const char* name : names) {
+  for (const std::string& name : names) {
     e2e::Setup setup;
     setup.stdin_bytes = "2000\n\n";
     setup.environment["QF_PI_KERNEL"] = name;
@@ -105,6 +108,40 @@ TEST(Cerchiometro, EveryKernelNamedInQfPiKernelGivesTheSameTranscript) {
     EXPECT_EQ(out.out, expected) << "QF_PI_KERNEL=" << name;
     EXPECT_EQ(out.err, "") << "QF_PI_KERNEL=" << name;
     EXPECT_EQ(out.status, 0) << "QF_PI_KERNEL=" << name;
+  }
+}
+
+TEST(Cerchiometro, AKernelNameThisCpuDoesNotRunEndsTheRunBeforeTheDialogue) {
+  // Names that are no kernel's, and the kernels this CPU lacks: nothing is
+  // asked or computed, the names of the table go to standard error, status 2.
+  const decimale::kernels::Features cpu = decimale::kernels::cpu_features();
+  std::vector<std::string> names = {"avx512", "avx512-binray", "riferimento", "AVX2", "nessuno"};
+  std::string known;
+  std::string here;
+  for (const decimale::kernels::Kernel& kernel : decimale::kernels::kernels()) {
+    known += (known.empty() ? "" : ", ") + std::string(kernel.name);
+    if (kernel.runs_on(cpu))
+      here += (here.empty() ? "" : ", ") + std::string(kernel.name);
+    else
+      names.emplace_back(kernel.name);
+  }
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"10"},
+        std::vector<std::string>{"--help"}}) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE("QF_PI_KERNEL=" + name + (arguments.empty() ? "" : " " + arguments[0]));
+      e2e::Setup setup;
+      setup.stdin_bytes = "2000\n\n";
+      setup.arguments = arguments;
+      setup.environment["QF_PI_KERNEL"] = name;
+      const e2e::Outcome out = e2e::run_program("cerchiometro", setup);
+      EXPECT_EQ(out.out, "");
+      EXPECT_EQ(out.err, "cerchiometro: QF_PI_KERNEL=\"" + name +
+                             "\" non nomina nulla che giri su questo processore\nnomi noti: " +
+                             known + "\nsu questo processore: " + here + "\n");
+      EXPECT_EQ(out.status, 2);
+      EXPECT_TRUE(out.files.empty());
+    }
   }
 }
 
@@ -126,6 +163,9 @@ TEST(Cerchiometro, TheKernelTablesOwnNamesGiveTheSameTranscript) {
            line(" pi") + digit_lines(7)},
   };
   for (const Case& c : cases) {
+    // A kernel this CPU lacks ends the run (the test above).
+    if (!decimale::kernels::kernel_named(c.name)->runs_on(decimale::kernels::cpu_features()))
+      continue;
     e2e::Setup setup;
     setup.stdin_bytes = c.stdin_bytes;
     setup.environment["QF_PI_KERNEL"] = c.name;

@@ -1,10 +1,13 @@
 // Start-up of glificatore: the choice between the two pilot files and the
-// keyboard, and a fatal end of input at every console read.
+// keyboard, a fatal end of input at every console read, and the path of the
+// codec named in QF_CODEC_PATH.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogo.h"
+#include "glificatore/percorsi.h"
 #include "run_program.h"
 
 namespace {
@@ -133,6 +136,59 @@ TEST(Avvio, ManualModeDecodesForEveryAnswerButOne) {
     const e2e::Outcome r = e2e::run_program("glificatore", std::string("5\n") + answer + "\n\n\n");
     EXPECT_EQ(r.out, dialogo::avvio_decodifica() + dialogo::kFine);
     EXPECT_EQ(r.status, 0);
+  }
+}
+
+// A path this processor runs, or no name: the same dialogue and files. A
+// name of no path, or of a path this processor lacks: nothing is asked and
+// no job runs, in the dialogue and on the command line; the names of the
+// table go to standard error, status 2.
+TEST(Avvio, QfCodecPathNamesAPathThisProcessorRunsOrEndsTheRun) {
+  const glificatore::Features cpu = glificatore::cpu_features();
+  std::vector<std::string> giusti = {""};
+  std::vector<std::string> sbagliati = {"sse3", "avx512", "portabile", "SSE2", " sse2"};
+  std::string noti;
+  std::string qui;
+  for (const glificatore::Percorso& p : glificatore::percorsi()) {
+    noti += (noti.empty() ? "" : ", ") + std::string(p.name);
+    if (p.runs_on(cpu)) {
+      qui += (qui.empty() ? "" : ", ") + std::string(p.name);
+      giusti.emplace_back(p.name);
+    } else {
+      sbagliati.emplace_back(p.name);
+    }
+  }
+  const auto avvia = [](const std::string& nome, std::vector<std::string> argomenti) {
+    e2e::Setup setup = dialogo::con({{"dati.bin", "abc"}});
+    setup.stdin_bytes = dialogo::kManualeCodifica + "dati.bin\n\n";
+    setup.arguments = std::move(argomenti);
+    setup.environment["QF_CODEC_PATH"] = nome;
+    return e2e::run_program("glificatore", setup);
+  };
+  for (const std::string& nome : giusti) {
+    SCOPED_TRACE("QF_CODEC_PATH=" + nome);
+    const e2e::Outcome dialogo_ = avvia(nome, {});
+    EXPECT_EQ(dialogo_.err, "");
+    EXPECT_EQ(dialogo_.status, 0);
+    EXPECT_EQ(dialogo::file(dialogo_, "dati.bin.txt"), dialogo::glifi("abc"));
+    const e2e::Outcome riga = avvia(nome, {"dati.bin"});
+    EXPECT_EQ(riga.err, "");
+    EXPECT_EQ(riga.status, 0);
+    EXPECT_EQ(dialogo::file(riga, "dati.bin.txt"), dialogo::glifi("abc"));
+  }
+  for (const std::string& nome : sbagliati) {
+    for (const std::vector<std::string>& argomenti :
+         {std::vector<std::string>{}, std::vector<std::string>{"dati.bin"},
+          std::vector<std::string>{"--help"}}) {
+      SCOPED_TRACE("QF_CODEC_PATH=" + nome + (argomenti.empty() ? "" : " " + argomenti[0]));
+      const e2e::Outcome r = avvia(nome, argomenti);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "glificatore: QF_CODEC_PATH=\"" + nome +
+                           "\" non nomina nulla che giri su questo processore\nnomi noti: " + noti +
+                           "\nsu questo processore: " + qui + "\n");
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.files, (std::map<std::string, std::string>{{"dati.bin", "abc"}}));
+    }
   }
 }
 

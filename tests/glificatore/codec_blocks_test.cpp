@@ -2,7 +2,8 @@
 // against a model that does what they did one record at a time: the same
 // console lines, files, diagnostics, exit status and platform calls, on
 // random inputs, with a platform call refused at every call number of
-// positioned writes, positioned reads, opens and closes.
+// positioned writes, positioned reads, opens and closes. Every case runs
+// once on each path this processor runs.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "glificatore/cerca_nome.h"
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
+#include "percorsi_di_prova.h"
 #include "run_program.h"
 #include "support/files.h"
 #include "support/line_out.h"
@@ -225,7 +227,14 @@ std::string casuali(std::mt19937& random, std::size_t n) {
   return s;
 }
 
-TEST(CodecBlocks, EncoderDoesWhatTheByteByByteEncoderDid) {
+// The path under test runs in the children too, which are forks.
+class CodecBlocks : public ::testing::TestWithParam<const glificatore::Percorso*> {
+ protected:
+  percorsi_di_prova::PercorsoImposto percorso_{GetParam()};
+};
+QF_ONCE_PER_PATH(CodecBlocks);
+
+TEST_P(CodecBlocks, EncoderDoesWhatTheByteByByteEncoderDid) {
   std::mt19937 random(3);
   // Lengths around the line and the buffers.
   const struct {
@@ -263,7 +272,7 @@ std::string testo_casuale(std::mt19937& random, std::size_t n, int separatori) {
   return s;
 }
 
-TEST(CodecBlocks, DecoderDoesWhatTheByteByByteDecoderDid) {
+TEST_P(CodecBlocks, DecoderDoesWhatTheByteByByteDecoderDid) {
   std::mt19937 random(4);
   const struct {
     std::size_t lunghezza;
@@ -282,7 +291,7 @@ TEST(CodecBlocks, DecoderDoesWhatTheByteByByteDecoderDid) {
 
 // Past the 7655th output file the decoder stops at the separator that would
 // open one more.
-TEST(CodecBlocks, DecoderStopsAtTheSeparatorPastTheLastCounter) {
+TEST_P(CodecBlocks, DecoderStopsAtTheSeparatorPastTheLastCounter) {
   std::string testo;
   for (int i = 0; i < 7660; ++i) testo += "\xC4\xC1\xD0";
   const e2e::Outcome atteso =

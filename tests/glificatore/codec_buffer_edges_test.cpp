@@ -4,15 +4,18 @@
 // and texts whose sizes, digit pairs and separators sit one byte before, at
 // and after each edge are converted on the in-memory platform, with every
 // transfer handed over in parts (the fault seam's partial transfers, which
-// the platform completes).
+// the platform completes). Every case runs once on each path this processor
+// runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
+#include "percorsi_di_prova.h"
 #include "support/file_entry.h"
 #include "support/input_channel.h"
 #include "support/line_in.h"
@@ -52,16 +55,19 @@ std::string cifre(const std::string& bytes) {
   return out;
 }
 
-class CodecBufferEdges : public ::testing::Test {
+class CodecBufferEdges : public ::testing::TestWithParam<const glificatore::Percorso*> {
  protected:
   void SetUp() override {
     memory::reset();
     support::console_input().restart();
   }
   void TearDown() override { fault::disarm(); }
-};
 
-TEST_F(CodecBufferEdges, EncodedAndDecodedBackAtEverySize) {
+  percorsi_di_prova::PercorsoImposto percorso_{GetParam()};
+};
+QF_ONCE_PER_PATH(CodecBufferEdges);
+
+TEST_P(CodecBufferEdges, EncodedAndDecodedBackAtEverySize) {
   for (const std::size_t size :
        {n / 2 - 1, n / 2, n / 2 + 1, n - 1, n, n + 1, 2 * n - 1, 2 * n, 2 * n + 1, 4 * n}) {
     SCOPED_TRACE(std::to_string(size) + " bytes");
@@ -80,7 +86,7 @@ TEST_F(CodecBufferEdges, EncodedAndDecodedBackAtEverySize) {
 
 // Padding the decoder ignores moves a digit pair or a separator to each
 // side of the edge of its reads.
-TEST_F(CodecBufferEdges, DecoderPairsAndSeparatorsAtTheEdgeOfItsReads) {
+TEST_P(CodecBufferEdges, DecoderPairsAndSeparatorsAtTheEdgeOfItsReads) {
   const std::string prima = dati(100);
   const std::string dopo = dati(3 * n);
   for (const std::size_t edge : {n, 2 * n}) {
@@ -118,7 +124,7 @@ TEST_F(CodecBufferEdges, DecoderPairsAndSeparatorsAtTheEdgeOfItsReads) {
 // places, in plain digits and in the encoder's lines (CR LF after every 72
 // digits), each followed by a separator and a section that fills a buffer
 // and one byte more.
-TEST_F(CodecBufferEdges, DecoderSectionsEndingAtTheEdgeOfItsWrites) {
+TEST_P(CodecBufferEdges, DecoderSectionsEndingAtTheEdgeOfItsWrites) {
   const auto righe = [](const std::string& digits) {
     std::string out;
     for (std::size_t i = 0; i < digits.size(); i += 72) out += digits.substr(i, 72) + "\r\n";
@@ -143,6 +149,81 @@ TEST_F(CodecBufferEdges, DecoderSectionsEndingAtTheEdgeOfItsWrites) {
       ASSERT_NE(second, nullptr);
       EXPECT_EQ(*first, prima);
       EXPECT_EQ(*second, dopo);
+    }
+  }
+}
+
+// The decoder decodes a piece straight into the output's buffer only when
+// the room left there holds what the path may write: n / 2 + 2 bytes for a
+// piece of n. The path under test, wrapped: each piece decoded in place is
+// checked against the end of the output unit's buffer, and the room the path
+// left unused is filled, as a path may fill it, so that a sanitizer build
+// also sees a room too small in the decoder's own block.
+namespace stanza {
+
+constexpr std::int32_t kUscita = 13;  // the unit the decoder writes
+const glificatore::Percorso* avvolto = nullptr;
+std::size_t sul_posto = 0;  // pieces decoded in place
+std::size_t stretti = 0;    // of which in too little room
+
+glificatore::Tratto tratto(char* dest, const unsigned char* src, std::size_t n,
+                           glificatore::Coppia& coppia) {
+  const support::detail::FileEntry* uscita = support::detail::find_unit(kUscita);
+  bool stretto = false;
+  if (uscita != nullptr && uscita->buffer != nullptr && dest >= uscita->buffer &&
+      dest < uscita->buffer + support::kFileBuffer) {
+    ++sul_posto;
+    stretto = dest + n / 2 + 2 > uscita->buffer + support::kFileBuffer;
+    if (stretto) ++stretti;
+  }
+  const glificatore::Tratto fatto = avvolto->tratto(dest, src, n, coppia);
+  if (!stretto) std::memset(dest + fatto.scritti, '#', n / 2 + 2 - fatto.scritti);
+  return fatto;
+}
+
+}  // namespace stanza
+
+TEST_P(CodecBufferEdges, DecoderGivesThePathTheRoomItMayFill) {
+  stanza::avvolto = GetParam();
+  glificatore::Percorso controllato = *GetParam();
+  controllato.tratto = stanza::tratto;
+  const percorsi_di_prova::PercorsoImposto imposto(&controllato);
+  // With a digit waiting from the first section every byte of the second
+  // is made of the halves of two source bytes, and its pieces' pairs reach
+  // one byte further than without.
+  const std::string sorgente = dati(4 * n);
+  std::string spostati(sorgente.size() + 1, '\0');
+  for (std::size_t i = 0; i <= sorgente.size(); ++i) {
+    const unsigned alta = i == 0 ? 4U : static_cast<unsigned char>(sorgente[i - 1]) % 16U;
+    const unsigned bassa =
+        i == sorgente.size() ? 1U : static_cast<unsigned char>(sorgente[i]) / 16U;
+    spostati[i] = static_cast<char>(alta * 16U + bassa);
+  }
+  const struct {
+    const char* why;
+    std::string text;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"the encoder's digits", cifre(sorgente), {sorgente}},
+      {"a digit waiting from the first section",
+       "\xC4\xD0" + cifre(sorgente) + "\xC1",
+       {"", spostati}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    memory::reset();
+    memory::put_file("in.txt", c.text);
+    stanza::sul_posto = 0;
+    stanza::stretti = 0;
+    in_parts();
+    glificatore::decodifica("in.txt", ".x");
+    fault::disarm();
+    EXPECT_GT(stanza::sul_posto, 0U);
+    EXPECT_EQ(stanza::stretti, 0U) << "pieces decoded in place in too little room";
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      const std::string* got = memory::file("in.txt.x" + std::to_string(2345 + i));
+      ASSERT_NE(got, nullptr);
+      EXPECT_EQ(*got, c.files[i]);
     }
   }
 }

@@ -228,13 +228,24 @@ TEST(Codifica, ATypedNameInDoubleQuotes) {
     std::string windows_lines;
     std::map<std::string, std::string> windows_made;
   } cases[] = {
-      {"a name in quotes", "\"dati.bin\"\n", trovato("\"dati.bin\""),
-       {{"\"dati.bin\".txt", glifi_q}}, trovato("dati.bin"), {{"dati.bin.txt", glifi_p}}},
-      {"a pasted path with blanks", "\"nome con spazi.bin\"\n\n",
-       manca("\"nome con spazi.bin\""), {}, trovato("nome con spazi.bin"),
+      {"a name in quotes",
+       "\"dati.bin\"\n",
+       trovato("\"dati.bin\""),
+       {{"\"dati.bin\".txt", glifi_q}},
+       trovato("dati.bin"),
+       {{"dati.bin.txt", glifi_p}}},
+      {"a pasted path with blanks",
+       "\"nome con spazi.bin\"\n\n",
+       manca("\"nome con spazi.bin\""),
+       {},
+       trovato("nome con spazi.bin"),
        {{"nome con spazi.bin.txt", glifi_p}}},
-      {"only an opening quote stays", "\"dati.bin\n\n", manca("\"dati.bin"), {},
-       manca("\"dati.bin"), {}},
+      {"only an opening quote stays",
+       "\"dati.bin\n\n",
+       manca("\"dati.bin"),
+       {},
+       manca("\"dati.bin"),
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -1,5 +1,7 @@
 // The decoder of glificatore: glyph digits and section separators, text
-// around the digits, the counter suffix and a refused write.
+// around the digits, the counter suffix and a refused write. Every case runs
+// once on each path of the codec this processor runs, which QF_CODEC_PATH
+// sets for the program.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,20 +10,31 @@
 #include <string>
 
 #include "dialogo.h"
+#include "percorsi_di_prova.h"
 #include "run_program.h"
 
 namespace {
 
 using dialogo::righe;
 
-// Decodes `ingresso`, saved as "in.txt", typing the name in manual mode.
-e2e::Outcome decodifica_a_mano(const std::string& ingresso, e2e::Setup setup = {}) {
-  setup.files["in.txt"] = ingresso;
-  setup.stdin_bytes = dialogo::kManualeDecodifica + "in.txt\n\n";
-  return e2e::run_program("glificatore", setup);
-}
+class Decodifica : public ::testing::TestWithParam<const glificatore::Percorso*> {
+ protected:
+  // `setup` with the path under test set for the program.
+  static e2e::Setup sul_percorso(e2e::Setup setup) {
+    setup.environment["QF_CODEC_PATH"] = std::string(GetParam()->name);
+    return setup;
+  }
 
-TEST(Decodifica, DigitsAndSeparators) {
+  // Decodes `ingresso`, saved as "in.txt", typing the name in manual mode.
+  static e2e::Outcome decodifica_a_mano(const std::string& ingresso, e2e::Setup setup = {}) {
+    setup.files["in.txt"] = ingresso;
+    setup.stdin_bytes = dialogo::kManualeDecodifica + "in.txt\n\n";
+    return e2e::run_program("glificatore", sul_percorso(setup));
+  }
+};
+QF_ONCE_PER_PATH(Decodifica);
+
+TEST_P(Decodifica, DigitsAndSeparators) {
   std::string all_bytes;
   for (int b = 0; b < 256; ++b) all_bytes += static_cast<char>(b);
   const struct {
@@ -73,17 +86,17 @@ TEST(Decodifica, DigitsAndSeparators) {
   }
 }
 
-TEST(Decodifica, AnExistingOutputIsReplaced) {
+TEST_P(Decodifica, AnExistingOutputIsReplaced) {
   const e2e::Outcome r = decodifica_a_mano(
       dialogo::glifi("nuovo"), dialogo::con({{"in.txt.x2345", std::string(20000, 'v')}}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dialogo::file(r, "in.txt.x2345"), "nuovo");
 }
 
-TEST(Decodifica, MissingNames) {
+TEST_P(Decodifica, MissingNames) {
   e2e::Setup setup;
   setup.stdin_bytes = dialogo::kManualeDecodifica + "uno.txt\ndue.txt\ntre.txt\n\n";
-  const e2e::Outcome r = e2e::run_program("glificatore", setup);
+  const e2e::Outcome r = e2e::run_program("glificatore", sul_percorso(setup));
   EXPECT_EQ(r.out, dialogo::avvio_decodifica() +
                        righe({" Cerco uno.txt", " Non trovo uno.txt", " ...altro tentativo...",
                               " Cerco due.txt", " Non trovo due.txt", " ...altro tentativo...",
@@ -93,7 +106,7 @@ TEST(Decodifica, MissingNames) {
   EXPECT_TRUE(r.files.empty());
 }
 
-TEST(Decodifica, StopsBeforeACounterOfFiveDigits) {
+TEST_P(Decodifica, StopsBeforeACounterOfFiveDigits) {
   // Files 2345 to 9999 are 7655 files; the separator that would open a 7656th
   // stops the decoding. The digits after it are not decoded and no file gets
   // a name ending in asterisks.
@@ -116,7 +129,7 @@ TEST(Decodifica, StopsBeforeACounterOfFiveDigits) {
   EXPECT_EQ(r.files.count("in.txt.x****"), 0u);
 }
 
-TEST(Decodifica, AnOutputThatCannotBeCreatedIsFatal) {
+TEST_P(Decodifica, AnOutputThatCannotBeCreatedIsFatal) {
   // A folder stands where an output file should go. The files written before
   // are complete: the run end closes what is open.
   const struct {
@@ -153,7 +166,7 @@ TEST(Decodifica, AnOutputThatCannotBeCreatedIsFatal) {
   }
 }
 
-TEST(Decodifica, AFullDiskIsReportedAndTheClosingStillRuns) {
+TEST_P(Decodifica, AFullDiskIsReportedAndTheClosingStillRuns) {
   if (e2e::windows_target())
     GTEST_SKIP() << "Wine opens no POSIX device: /dev/full, the stand-in for a full disk, cannot "
                     "be reached from a Windows program";

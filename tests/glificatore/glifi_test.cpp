@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "glificatore/percorsi.h"
+#include "percorsi_di_prova.h"
+#include "run_program.h"
+
 namespace {
 
 using glificatore::Coppia;
@@ -45,8 +49,7 @@ std::string modello_cifre(const std::vector<unsigned char>& testo, Coppia& coppi
 // The paths this processor runs, the portable one among them.
 std::vector<glificatore::Percorso> disponibili() {
   std::vector<glificatore::Percorso> percorsi;
-  for (const auto& p : glificatore::percorsi())
-    if (p.disponibile()) percorsi.push_back(p);
+  for (const auto* p : percorsi_di_prova::che_girano()) percorsi.push_back(*p);
   return percorsi;
 }
 
@@ -63,7 +66,7 @@ TEST(Glifi, LinesMatchTheModelOnEveryPath) {
     const auto sorgente = casuali(random, righe * 36, 0, 255);
     const std::string atteso = modello_righe(sorgente);
     for (const auto& percorso : disponibili()) {
-      SCOPED_TRACE(std::to_string(righe) + " lines, " + percorso.nome);
+      SCOPED_TRACE(std::to_string(righe) + " lines, " + std::string(percorso.name));
       // Exactly the room the lines take, so that a sanitizer build sees any
       // write past it.
       std::vector<char> testo(righe * glificatore::kRigaGlifi);
@@ -161,7 +164,7 @@ TEST(Glifi, DigitsMatchTheModelOnEveryPath) {
     for (const auto& percorso : disponibili()) {
       SCOPED_TRACE(testing::Message()
                    << "seed " << seed << ", trial " << prova << ": " << alfabeto.perche << ", " << n
-                   << " bytes" << (inizio.attesa ? ", a digit waiting, " : ", ") << percorso.nome);
+                   << " bytes" << (inizio.attesa ? ", a digit waiting, " : ", ") << percorso.name);
       Coppia coppia = inizio;
       std::vector<char> uscita(n / 2 + 2);
       const glificatore::Tratto fatto = percorso.tratto(uscita.data(), testo.data(), n, coppia);
@@ -199,9 +202,9 @@ TEST(Glifi, SpoiledLinesMatchTheModelOnEveryPath) {
         Coppia attesa{attesa_iniziale, 9};
         const std::string atteso = modello_cifre({testo.begin(), separatore}, attesa);
         for (const auto& percorso : disponibili()) {
-          SCOPED_TRACE(testing::Message() << "seed " << seed << ", place " << posto << ", spoiler " << guasto
-                                          << (attesa_iniziale ? ", a digit waiting, " : ", ")
-                                          << percorso.nome);
+          SCOPED_TRACE(testing::Message()
+                       << "seed " << seed << ", place " << posto << ", spoiler " << guasto
+                       << (attesa_iniziale ? ", a digit waiting, " : ", ") << percorso.name);
           Coppia coppia{attesa_iniziale, 9};
           std::vector<char> uscita(testo.size() / 2 + 2);
           const glificatore::Tratto fatto =
@@ -231,7 +234,7 @@ TEST(Glifi, SeparatorIsFoundWhereverItStandsOnEveryPath) {
       if (posto + 1 < n) testo[n - 1] = 0xD0;  // a later one must not be taken
       for (const auto& percorso : disponibili()) {
         SCOPED_TRACE(testing::Message()
-                     << n << " bytes, separator at " << posto << ", " << percorso.nome);
+                     << n << " bytes, separator at " << posto << ", " << percorso.name);
         Coppia coppia;
         std::vector<char> uscita(n / 2 + 2);
         EXPECT_EQ(percorso.tratto(uscita.data(), testo.data(), n, coppia).letti, posto);
@@ -245,8 +248,110 @@ TEST(Glifi, SeparatorIsFoundWhereverItStandsOnEveryPath) {
 TEST(Glifi, PathsEndWithThePortableOne) {
   const auto percorsi = glificatore::percorsi();
   ASSERT_FALSE(percorsi.empty());
-  EXPECT_STREQ(percorsi.back().nome, "portable");
-  EXPECT_TRUE(percorsi.back().disponibile());
+  EXPECT_EQ(percorsi.back().name, "portable");
+  EXPECT_EQ(percorsi.back().needs, 0U);
+  EXPECT_TRUE(percorsi.back().runs_on(0));
+}
+
+// Every feature set, this processor's among them.
+std::vector<glificatore::Features> ogni_insieme() {
+  std::vector<glificatore::Features> insiemi;
+  for (glificatore::Features cpu = 0; cpu <= glificatore::kEveryFeature; ++cpu)
+    insiemi.push_back(cpu);
+  return insiemi;
+}
+
+TEST(PercorsiTable, TheChoiceIsTheFirstRowThatRuns) {
+  for (const glificatore::Features cpu : ogni_insieme()) {
+    const glificatore::Percorso& scelto = glificatore::choose(cpu);
+    EXPECT_TRUE(scelto.runs_on(cpu)) << scelto.name << ", features " << cpu;
+    for (const glificatore::Percorso& prima : glificatore::percorsi()) {
+      if (&prima == &scelto) break;
+      EXPECT_FALSE(prima.runs_on(cpu)) << prima.name << " comes before " << scelto.name;
+    }
+  }
+}
+
+TEST(PercorsiTable, EveryRowHasOneNameAndItsEntriesWhereTheBuildHasThem) {
+  for (const glificatore::Percorso& p : glificatore::percorsi()) {
+    EXPECT_EQ(glificatore::percorso_named(p.name), &p) << p.name;
+    EXPECT_EQ(p.righe == nullptr, p.tratto == nullptr) << p.name << ": both entries or none";
+  }
+  EXPECT_EQ(glificatore::percorso_named("portabile"), nullptr);
+  EXPECT_EQ(glificatore::percorso_named("SSE2"), nullptr) << "case matters";
+  EXPECT_EQ(glificatore::percorso_named("avx512"), nullptr) << "names are matched whole";
+}
+
+TEST(PercorsiTable, ThePathsNeedWhatTheirInstructionsNeed) {
+  using glificatore::Features;
+  constexpr Features kAvx512 = glificatore::kAvx512f | glificatore::kAvx512bw |
+                               glificatore::kAvx512vl | glificatore::kAvx512vbmi |
+                               glificatore::kAvx512vbmi2;
+  const struct {
+    const char* why;
+    Features cpu;
+    const char* expected;
+  } cases[] = {
+      {"every feature: AVX-512", glificatore::kEveryFeature, "avx512-vbmi2"},
+      {"AVX-512 without VBMI2: SSE2", glificatore::kEveryFeature & ~glificatore::kAvx512vbmi2,
+       "sse2"},
+      {"AVX-512 without VBMI: SSE2", glificatore::kEveryFeature & ~glificatore::kAvx512vbmi,
+       "sse2"},
+      {"AVX-512 without BW: SSE2", glificatore::kEveryFeature & ~glificatore::kAvx512bw, "sse2"},
+      {"AVX-512 without SSE2: no SSE2 row, but AVX-512", kAvx512, "avx512-vbmi2"},
+      {"SSE2 alone", glificatore::kSse2, "sse2"},
+      {"no feature: portable", 0, "portable"},
+  };
+  for (const auto& c : cases) {
+    // A build without a vector path has no entries for its row.
+    const glificatore::Percorso* atteso = glificatore::percorso_named(c.expected);
+    ASSERT_NE(atteso, nullptr) << c.expected;
+    if (!atteso->runs_on(glificatore::kEveryFeature)) continue;
+    EXPECT_EQ(glificatore::choose(c.cpu).name, c.expected) << c.why;
+  }
+}
+
+TEST(PercorsiTable, ANamedPathRunsWhereThisProcessorRunsIt) {
+  const glificatore::Features cpu = glificatore::cpu_features();
+  for (const glificatore::Percorso& p : glificatore::percorsi()) {
+    if (!p.runs_on(cpu)) continue;
+    const std::string name(p.name);
+    EXPECT_EQ(&glificatore::choose(cpu, name.c_str()), &p) << name;
+  }
+  EXPECT_EQ(&glificatore::choose(cpu, nullptr), &glificatore::choose(cpu)) << "no setting";
+  EXPECT_EQ(&glificatore::choose(cpu, ""), &glificatore::choose(cpu)) << "an empty setting";
+}
+
+// A setting that names no row the processor runs ends the run, whether the
+// name is no row's or a row's the processor lacks: status 2, and on standard
+// error the name asked for and the names of the table.
+TEST(PercorsiTable, ANameNoRowThisProcessorRunsEndsTheRun) {
+  const struct {
+    const char* why;
+    glificatore::Features cpu;
+    const char* requested;
+  } cases[] = {
+      {"no row's name", glificatore::cpu_features(), "sse3"},
+      {"an Italian name", glificatore::cpu_features(), "portabile"},
+      {"a row this processor lacks", 0, "sse2"},
+      {"the AVX-512 row on a processor without it", glificatore::kSse2, "avx512-vbmi2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string names;
+    std::string here;
+    for (const glificatore::Percorso& p : glificatore::percorsi()) {
+      names += (names.empty() ? "" : ", ") + std::string(p.name);
+      if (p.runs_on(c.cpu)) here += (here.empty() ? "" : ", ") + std::string(p.name);
+    }
+    const e2e::Outcome out =
+        e2e::run_in_child([&] { (void)glificatore::choose(c.cpu, c.requested); });
+    EXPECT_EQ(out.err, "glificatore: QF_CODEC_PATH=\"" + std::string(c.requested) +
+                           "\" non nomina nulla che giri su questo processore\nnomi noti: " +
+                           names + "\nsu questo processore: " + here + "\n");
+    EXPECT_EQ(out.out, "");
+    EXPECT_EQ(out.status, 2);
+  }
 }
 
 }  // namespace

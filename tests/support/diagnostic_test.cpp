@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
+#include <string>
 
 #include "run_program.h"
 #include "support/array.h"
@@ -103,6 +105,49 @@ TEST(FatalDiagnostic, SecondAllocationOfAnArrayIsARuntimeError) {
   });
   EXPECT_EQ(outcome.err, "At line 29 of file glificatore\n" + kTraceback +
                              "Quernal runtime error: Array already allocated\n");
+  EXPECT_EQ(outcome.status, 2);
+}
+
+TEST(SettingError, NamesTheValueTheTableAndWhatRunsHere) {
+  const support::SettingRow tre[] = {{"avx512-vbmi2", false}, {"sse2", true}, {"portable", true}};
+  const support::SettingRow una[] = {{"portable", true}};
+  const support::SettingRow nessuna_qui[] = {{"avx2", false}};
+  const struct {
+    const char* why;
+    const char* value;
+    std::span<const support::SettingRow> rows;
+    std::string expected;
+  } cases[] = {
+      {"a row this processor lacks", "avx512-vbmi2", tre,
+       "glificatore: QF_CODEC_PATH=\"avx512-vbmi2\" non nomina nulla che giri su questo "
+       "processore\nnomi noti: avx512-vbmi2, sse2, portable\nsu questo processore: sse2, "
+       "portable\n"},
+      {"one row", "portabile", una,
+       "glificatore: QF_CODEC_PATH=\"portabile\" non nomina nulla che giri su questo "
+       "processore\nnomi noti: portable\nsu questo processore: portable\n"},
+      {"no row runs here", "x", nessuna_qui,
+       "glificatore: QF_CODEC_PATH=\"x\" non nomina nulla che giri su questo processore\nnomi "
+       "noti: avx2\nsu questo processore: \n"},
+      {"the value as it was given, blanks and quotes too", " sse2 \"", una,
+       "glificatore: QF_CODEC_PATH=\" sse2 \"\" non nomina nulla che giri su questo "
+       "processore\nnomi noti: portable\nsu questo processore: portable\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(support::setting_error_text("glificatore", "QF_CODEC_PATH", c.value, c.rows),
+              c.expected)
+        << c.why;
+}
+
+TEST(SettingError, WritesOnStandardErrorRunsTheActionsAndExitsTwo) {
+  const support::SettingRow rows[] = {{"avx2", false}, {"portable", true}};
+  const auto outcome = e2e::run_in_child([&] {
+    support::add_run_end_action(&mark_run_end);
+    support::setting_error("cerchiometro", "QF_PI_KERNEL", "avx", rows);
+  });
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "cerchiometro: QF_PI_KERNEL=\"avx\" non nomina nulla che giri su questo processore\n"
+            "nomi noti: avx2, portable\nsu questo processore: portable\n[run-end]\n");
   EXPECT_EQ(outcome.status, 2);
 }
 
