@@ -61,12 +61,14 @@ Features cpu_features() {
 std::span<const Percorso> percorsi() { return kPercorsi; }
 
 const Percorso* percorso_named(std::string_view name) {
-  const auto found = std::ranges::find(kPercorsi, name, &Percorso::name);
+  const auto found = std::find_if(std::begin(kPercorsi), std::end(kPercorsi),
+                                  [&](const Percorso& p) { return p.name == name; });
   return found != std::end(kPercorsi) ? found : nullptr;
 }
 
 const Percorso& choose(Features cpu) {
-  return *std::ranges::find_if(kPercorsi, [&](const Percorso& p) { return p.runs_on(cpu); });
+  return *std::find_if(std::begin(kPercorsi), std::end(kPercorsi),
+                       [&](const Percorso& p) { return p.runs_on(cpu); });
 }
 
 const Percorso& choose(Features cpu, const char* requested) {
