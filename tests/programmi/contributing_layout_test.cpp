@@ -1,6 +1,7 @@
 // CONTRIBUTING.md names every folder and every tracked file of the tree in
 // its layout, and names nothing that is not there: a file added, moved or
-// removed without its line fails here. The tracked files come from git at
+// removed without its line fails here. Its table of stages has a row for
+// every stage that ./run-tests runs. The tracked files come from git at
 // test time; outside a git checkout (an unpacked source archive) there is
 // nothing to compare with.
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #ifndef QF_SOURCE_DIR
 #error "QF_SOURCE_DIR must name the source tree, whose CONTRIBUTING.md holds the layout"
@@ -35,17 +38,26 @@ std::string layout_section() {
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-bool tracked_files(std::set<std::string>& out) {
-  const std::string command = "git -C '" + kSource.string() + "' ls-files 2>/dev/null";
+// The lines a shell command prints; false when it fails or prints nothing.
+bool lines_of(const std::string& command, std::vector<std::string>& out) {
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return false;
   char line[4096];
   while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::string name = line;
-    if (name.ends_with("\n")) name.pop_back();
-    out.insert(name);
+    std::string text = line;
+    if (text.ends_with("\n")) text.pop_back();
+    out.push_back(text);
   }
   return ::pclose(pipe) == 0 && !out.empty();
+}
+
+bool tracked_files(std::set<std::string>& out) {
+  std::vector<std::string> lines;
+  std::string command = "git -C '";
+  command.append(kSource.string()).append("' ls-files 2>/dev/null");
+  if (!lines_of(command, lines)) return false;
+  out.insert(lines.begin(), lines.end());
+  return true;
 }
 
 TEST(ContributingLayout, NamesEveryTrackedFileAndFolder) {
@@ -80,6 +92,28 @@ TEST(ContributingLayout, NamesNothingThatIsNotThere) {
   EXPECT_GE(paths.size(), 100u);
   for (const std::string& path : paths)
     EXPECT_TRUE(fs::exists(kSource / path)) << path << " is in the layout but not in the tree";
+}
+
+// "./run-tests --list" prints a line for each stage: its name, then what
+// it runs.
+TEST(ContributingStages, EveryStageOfRunTestsHasItsRow) {
+  std::vector<std::string> lines;
+  std::string command = "'";
+  command.append((kSource / "run-tests").string()).append("' --list");
+  ASSERT_TRUE(lines_of(command, lines));
+  const std::string text = contributing();
+  for (const std::string& line : lines) {
+    std::istringstream words(line);
+    std::string stage;
+    words >> stage;
+    if (stage == "quick") {
+      EXPECT_NE(text.find("`./run-tests quick`"), std::string::npos);
+    } else {
+      EXPECT_TRUE(text.find("| `" + stage + "` |") != std::string::npos ||
+                  text.find("`" + stage + "`, ") != std::string::npos)
+          << "the stage " << stage << " has no row in CONTRIBUTING.md";
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // setting, kernel or path fails here until its page tells it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
