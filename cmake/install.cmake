@@ -58,8 +58,9 @@ endif()
 
 # The changelog in Debian's format: the package is its own upstream (a
 # version without a Debian revision), so it is named changelog, not
-# changelog.Debian.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+# changelog.Debian. It is made from CHANGELOG.md.
+include(${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake)
+qf_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${CMAKE_BINARY_DIR}/changelog)
 qf_compressed(${CMAKE_BINARY_DIR}/changelog changelog)
 add_custom_target(qf_docs ALL DEPENDS ${qf_installed_docs})
 

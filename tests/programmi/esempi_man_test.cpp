@@ -21,6 +21,7 @@
 
 #include "run_program.h"
 #include "utf8_path.h"
+#include "sessione_shell.h"
 
 #ifndef QF_SOURCE_DIR
 #error "QF_SOURCE_DIR must name the source tree, whose man/ holds the pages"
@@ -63,13 +64,7 @@ std::map<std::string, Blocco> esempi() {
   return out;
 }
 
-void sostituisci(std::string& testo, std::string_view da, std::string_view a) {
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t at; (at = testo.find(da, from)) != std::string::npos; from = at + da.size())
-    out.append(testo, from, at - from).append(a);
-  testo = out.append(testo, from);
-}
+using sessione::sostituisci;
 
 // The text a line of a block shows, its roff escapes undone.
 std::string testo(std::string riga) {
@@ -128,35 +123,6 @@ Sessione sessione(const Blocco& b) {
 }
 
 bool e_sessione(const Blocco& b) { return !b.righe.empty() && b.righe.front().starts_with("$ "); }
-
-// For shell sessions: a folder of small scripts, one for each program, that
-// start the program under test as run_program does, so that a command names
-// a program as a user does.
-class Comandi {
- public:
-  Comandi() : cartella_(fs::temp_directory_path() / ("qf-comandi-" + std::to_string(::getpid()))) {
-    fs::create_directories(cartella_);
-    for (const char* programma : {"glificatore", "cerchiometro", "ripassatore", "saluton"}) {
-      std::ofstream script(cartella_ / programma);
-      script << "#!/bin/sh\nexec";
-      for (const std::string& parola : e2e::program_command(programma))
-        script << " " << citato(parola);
-      script << " \"$@\"\n";
-      script.close();
-      fs::permissions(cartella_ / programma, fs::perms::owner_all);
-    }
-  }
-  ~Comandi() { fs::remove_all(cartella_); }
-  [[nodiscard]] const fs::path& cartella() const { return cartella_; }
-
- private:
-  static std::string citato(const std::string& parola) {
-    std::string out = "'";
-    for (const char c : parola) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-  }
-  fs::path cartella_;
-};
 
 // What an example needs: the programs that run a dialogue (a session names
 // its own), the folders and files it starts with, and files it must leave in
@@ -231,7 +197,7 @@ void controlla_file(const e2e::Outcome& r, const Preparazione& p) {
 
 TEST(EsempiMan, TheProgramsPrintWhatThePagesShow) {
   const std::map<std::string, Blocco> blocchi = esempi();
-  const Comandi comandi;
+  const sessione::Comandi comandi;
   for (const auto& [nome, p] : preparazioni()) {
     SCOPED_TRACE(nome);
     const auto it = blocchi.find(nome);
@@ -242,16 +208,7 @@ TEST(EsempiMan, TheProgramsPrintWhatThePagesShow) {
     setup.prepare = [&da_mettere = p](const fs::path& cartella) { metti(cartella, da_mettere); };
     if (e_sessione(it->second)) {
       const Sessione s = sessione(it->second);
-      const std::string path = comandi.cartella().string() + ":" + std::getenv("PATH");
-      const e2e::Outcome r = e2e::run_in_child(
-          [&s, &path] {
-            ::setenv("PATH", path.c_str(), 1);
-            ::setenv("LC_ALL", "C", 1);
-            const std::string script = "exec 2>&1\n" + s.script;
-            ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-          },
-          setup);
+      const e2e::Outcome r = comandi.esegui(s.script, setup);
       std::string terminale = r.out;
       sostituisci(terminale, "\r\n", "\n");
       EXPECT_EQ(terminale, s.terminale);

@@ -1,0 +1,119 @@
+// CONTRIBUTING.md names every folder and every tracked file of the tree in
+// its layout, and names nothing that is not there: a file added, moved or
+// removed without its line fails here. Its table of stages has a row for
+// every stage that ./run-tests runs. The tracked files come from git at
+// test time; outside a git checkout (an unpacked source archive) there is
+// nothing to compare with.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef QF_SOURCE_DIR
+#error "QF_SOURCE_DIR must name the source tree, whose CONTRIBUTING.md holds the layout"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kSource = QF_SOURCE_DIR;
+
+std::string contributing() {
+  std::ifstream file(kSource / "CONTRIBUTING.md");
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The layout section: from its heading to the next one.
+std::string layout_section() {
+  const std::string text = contributing();
+  const std::size_t start = text.find("\n## Layout\n");
+  if (start == std::string::npos) return {};
+  const std::size_t end = text.find("\n## ", start + 1);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The lines a shell command prints; false when it fails or prints nothing.
+bool lines_of(const std::string& command, std::vector<std::string>& out) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text = line;
+    if (text.ends_with("\n")) text.pop_back();
+    out.push_back(text);
+  }
+  return ::pclose(pipe) == 0 && !out.empty();
+}
+
+bool tracked_files(std::set<std::string>& out) {
+  std::vector<std::string> lines;
+  std::string command = "git -C '";
+  command.append(kSource.string()).append("' ls-files 2>/dev/null");
+  if (!lines_of(command, lines)) return false;
+  out.insert(lines.begin(), lines.end());
+  return true;
+}
+
+TEST(ContributingLayout, NamesEveryTrackedFileAndFolder) {
+  std::set<std::string> files;
+  if (!tracked_files(files)) GTEST_SKIP() << "not a git checkout: no list of tracked files";
+  const std::string layout = layout_section();
+  ASSERT_FALSE(layout.empty()) << "CONTRIBUTING.md has no \"## Layout\" section";
+  std::set<std::string> folders;
+  for (const std::string& file : files) {
+    EXPECT_NE(layout.find("`" + file + "`"), std::string::npos) << file << " is not in the layout";
+    for (fs::path folder = fs::path(file).parent_path(); !folder.empty();
+         folder = folder.parent_path())
+      folders.insert(folder.string() + "/");
+  }
+  // A folder is named by the heading of its group or by its files' paths.
+  for (const std::string& folder : folders)
+    EXPECT_NE(layout.find("`" + folder), std::string::npos) << folder << " is not in the layout";
+}
+
+// The paths the layout names: an item's first word ("- `LICENSE`: ..."), and
+// every word in backticks with a folder in it.
+TEST(ContributingLayout, NamesNothingThatIsNotThere) {
+  const std::string layout = layout_section();
+  ASSERT_FALSE(layout.empty());
+  const std::regex item(R"((^|\n)- `([^`]+)`)");
+  const std::regex with_folder(R"(`([A-Za-z0-9_.-]+/[A-Za-z0-9_./-]*)`)");
+  std::set<std::string> paths;
+  for (std::sregex_iterator it(layout.begin(), layout.end(), item), end; it != end; ++it)
+    paths.insert((*it)[2].str());
+  for (std::sregex_iterator it(layout.begin(), layout.end(), with_folder), end; it != end; ++it)
+    paths.insert((*it)[1].str());
+  EXPECT_GE(paths.size(), 100u);
+  for (const std::string& path : paths)
+    EXPECT_TRUE(fs::exists(kSource / path)) << path << " is in the layout but not in the tree";
+}
+
+// "./run-tests --list" prints a line for each stage: its name, then what
+// it runs.
+TEST(ContributingStages, EveryStageOfRunTestsHasItsRow) {
+  std::vector<std::string> lines;
+  std::string command = "'";
+  command.append((kSource / "run-tests").string()).append("' --list");
+  ASSERT_TRUE(lines_of(command, lines));
+  const std::string text = contributing();
+  for (const std::string& line : lines) {
+    std::istringstream words(line);
+    std::string stage;
+    words >> stage;
+    if (stage == "quick") {
+      EXPECT_NE(text.find("`./run-tests quick`"), std::string::npos);
+    } else {
+      EXPECT_TRUE(text.find("| `" + stage + "` |") != std::string::npos ||
+                  text.find("`" + stage + "`, ") != std::string::npos)
+          << "the stage " << stage << " has no row in CONTRIBUTING.md";
+    }
+  }
+}
+
+}  // namespace
