@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cerchiometro/kernels/table.h"
-#include "glificatore/glifi.h"
+#include "glificatore/percorsi.h"
 #include "run_program.h"
 
 #ifndef QF_SOURCE_DIR
@@ -136,7 +136,7 @@ TEST(ManPageNames, EveryCodecPathIsInGlificatoresPage) {
   const std::string text = page_text("glificatore");
   ASSERT_FALSE(glificatore::percorsi().empty());
   for (const auto& percorso : glificatore::percorsi())
-    EXPECT_TRUE(names(text, percorso.nome)) << percorso.nome;
+    EXPECT_TRUE(names(text, std::string(percorso.name))) << percorso.name;
 }
 
 }  // namespace
