@@ -1,4 +1,4 @@
 // The codec's process entry.
 #include "glificatore/riga_di_comando.h"
 
-int main(int argc, char** argv) { glificatore::avvia(argc, argv); }
+int main(int argc, char** argv) { glificatore::start(argc, argv); }

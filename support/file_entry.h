@@ -66,6 +66,9 @@ struct FileEntry {
   // buffer holds bytes, they end (reading) or start (writing) there.
   bool sequential = false;
   std::int64_t stream_at = 0;
+  // The first error with which the system refused bytes of a sequential
+  // unit: it stays, and every later hand-over of the unit gives it again.
+  int stream_refusal = 0;
   Action action = Action::read;
   std::int32_t record_length = 0;
   // The largest record number whose bytes have a position in a file: the

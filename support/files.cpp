@@ -19,9 +19,11 @@ bool is_console(Unit unit) {
   return unit.number == kConsoleInput.number || unit.number == kConsoleOutput.number;
 }
 
+// The unit that has a file of this name open; a standard stream is no file,
+// whatever name it was given.
 FileEntry* unit_open_with(std::string_view name) {
   for (const auto& entry : detail::open_units())
-    if (entry->name == name) return entry.get();
+    if (!entry->sequential && entry->name == name) return entry.get();
   return nullptr;
 }
 
@@ -32,7 +34,7 @@ FileEntry* unit_open_on_file(const std::string& name) {
   os::FileId id;
   if (!os::identify(name, id)) return nullptr;
   for (const auto& entry : detail::open_units())
-    if (entry->id != os::FileId{} && entry->id == id) return entry.get();
+    if (!entry->sequential && entry->id != os::FileId{} && entry->id == id) return entry.get();
   return nullptr;
 }
 
@@ -194,11 +196,13 @@ int open_unit(Loc at, Unit unit, const std::string& name, const OpenOptions& opt
 // pass for complete. A close that fails on a file opened for writing counts
 // as a refusal too: the system has not confirmed that it keeps the data.
 // A standard stream is not the program's to close: its pending bytes are
-// handed over and a refusal is kept for standard_output_refusal().
+// handed over, and the refusal the unit holds, told before or not, is
+// returned.
 int close_unit(FileEntry& f) {
   if (f.sequential) {
-    close_entry(f);
-    return 0;
+    const int error = detail::switch_buffer(f, BufferMode::idle, 0);
+    forget_entry(f);
+    return error;
   }
   const bool reported = f.refusal_reported;
   int error = detail::switch_buffer(f, BufferMode::idle, 0);
@@ -210,9 +214,17 @@ int close_unit(FileEntry& f) {
 
 }  // namespace
 
+namespace {
+
+// The name as the system calls take it.
+std::string name_to_open(std::string_view raw_name, const OpenOptions& options) {
+  return std::string(options.name_as_given ? raw_name : without_trailing_blanks(raw_name));
+}
+
+}  // namespace
+
 void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options) {
-  // The name as the system calls take it.
-  const std::string name(without_trailing_blanks(raw_name));
+  const std::string name = name_to_open(raw_name, options);
   const int error = open_unit(at, unit, name, options);
   if (error == kAlreadyOpenElsewhere) fatal(at, {}, open_failure_text({error}));
   if (error != 0) fatal_open(at, name, open_failure_text({error}));
@@ -220,8 +232,10 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
 
 void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options,
           Status& status) {
-  status.code = open_unit(at, unit, std::string(without_trailing_blanks(raw_name)), options);
+  status.code = open_unit(at, unit, name_to_open(raw_name, options), options);
 }
+
+bool already_exists(Status status) { return status.code > 0 && os::already_exists(status.code); }
 
 std::string open_failure_text(Status status) {
   if (status.code == kAlreadyOpenElsewhere) return "File already opened in another unit";

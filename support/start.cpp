@@ -37,6 +37,10 @@ CommandLine start_program(int argc, char** argv, const ProgramText& text,
   return line;
 }
 
+void put_standard_error(std::string_view text) {
+  (void)os::write_all(os::kStderr, text.data(), text.size());
+}
+
 void usage_error(const ProgramText& text, std::string_view error) {
   const std::string bytes = usage_error_text(text, error);
   (void)os::write_all(os::kStderr, bytes.data(), bytes.size());

@@ -93,6 +93,9 @@ struct FileId {
 // The error number of a transfer asked of a place that a stream (a pipe,
 // standard input or output) has already passed or not yet reached.
 [[nodiscard]] int cannot_position_error();
+// True for the error numbers that say a file of the name is there already
+// (an open that creates a new file, a rename that replaces none).
+[[nodiscard]] bool already_exists(int error);
 // The error number of text whose bytes are no valid characters of its
 // encoding (broken UTF-16 in a text file).
 [[nodiscard]] int invalid_text_error();

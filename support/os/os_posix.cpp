@@ -237,6 +237,8 @@ int out_of_memory_error() { return ENOMEM; }
 
 int name_too_long_error() { return ENAMETOOLONG; }
 
+bool already_exists(int error) { return error == EEXIST; }
+
 int cannot_position_error() { return ESPIPE; }
 
 int invalid_text_error() { return EILSEQ; }

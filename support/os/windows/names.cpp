@@ -93,6 +93,10 @@ std::string utf8(const wchar_t* text, int units) {
 
 int name_too_long_error() { return ERROR_FILENAME_EXCED_RANGE; }
 
+bool already_exists(int error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
 int cannot_position_error() { return ERROR_SEEK_ON_DEVICE; }
 
 int invalid_text_error() { return ERROR_NO_UNICODE_TRANSLATION; }
