@@ -158,7 +158,8 @@ bool converti(std::string_view nome, const JobRules& rules) {
       detto = true;
     }
   }
-  const bool chiuso = chiudi_uscita(at(188), rules, kBersaglio, bersaglio, detto);
+  const bool chiuso =
+      chiudi_uscita(at(188), rules, kBersaglio, bersaglio, detto, !lettura_rifiutata && !detto);
   if (dialogo) support::write_list(at(189), "Chiusura riuscita di ", bersaglio);
   const bool riuscito = !lettura_rifiutata && !detto && chiuso;
   if (riuscito && rules.verbose) tell_output(nome, letto - 1, bersaglio);

@@ -135,7 +135,7 @@ bool converti(std::string_view nome, std::string_view estensione, const JobRules
         continue;
       }
       // A separator: the current output is done, the next one starts.
-      if (!chiudi_uscita(at(277), rules, kUscita, uscita)) {
+      if (!chiudi_uscita(at(277), rules, kUscita, uscita, false, true)) {
         riuscito = false;
         interrotto = true;
         break;
@@ -175,8 +175,9 @@ bool converti(std::string_view nome, std::string_view estensione, const JobRules
     if (!interrotto) letto += static_cast<support::RecordNumber>(ingresso.size());
   }
   support::close(at(288), kIngresso);
-  // After a refused write the failure has been told already.
-  if (!chiudi_uscita(at(289), rules, kUscita, uscita, !riuscito)) riuscito = false;
+  // After a failure the last output is not whole, and the failure has been
+  // told already.
+  if (!chiudi_uscita(at(289), rules, kUscita, uscita, !riuscito, riuscito)) riuscito = false;
   if (dialogo)
     support::write_list(at(290), "Chiusura riuscita file con estensione ", estensione,
                         suffisso.view());

@@ -6,6 +6,13 @@
 namespace glificatore {
 namespace {
 
+void tell_open_failure(const JobRules& rules, std::string_view nome, support::Status status) {
+  if (!rules.replace && support::already_exists(status))
+    tell_failure(nome, "esiste già: non lo sostituisco senza -f");
+  else
+    tell_failure(nome, support::open_failure_text(status));
+}
+
 // Opens `nome` on `unit` by the rules; true when it is open.
 bool open_by_rules(support::Loc at, const JobRules& rules, support::Unit unit,
                    std::string_view nome, const support::OpenOptions& options) {
@@ -16,10 +23,7 @@ bool open_by_rules(support::Loc at, const JobRules& rules, support::Unit unit,
   support::Status status;
   support::open(at, unit, nome, options, status);
   if (status.ok()) return true;
-  if (!rules.replace && support::already_exists(status))
-    tell_failure(nome, "esiste già: non lo sostituisco senza -f");
-  else
-    tell_failure(nome, support::open_failure_text(status));
+  tell_open_failure(rules, nome, status);
   return false;
 }
 
@@ -47,19 +51,25 @@ bool crea_uscita(support::Loc at, const JobRules& rules, support::Unit unit, std
        .direct = true,
        .record_length = record,
        .standard_stream = rules.streams,
-       .name_as_given = rules.command_line});
+       .name_as_given = rules.command_line,
+       .named_when_whole = rules.command_line});
 }
 
 bool chiudi_uscita(support::Loc at, const JobRules& rules, support::Unit unit,
-                   std::string_view nome, bool told) {
+                   std::string_view nome, bool told, bool whole) {
   if (!rules.command_line) {
     support::close(at, unit);
     return true;
   }
+  if (!whole) {
+    support::discard(unit);
+    return false;
+  }
   support::Status status;
   support::close(at, unit, status);
   if (status.ok()) return true;
-  if (!told) tell_failure(nome, support::refusal_text(status));
+  // Refused at the close, or a file of the name there by now.
+  if (!told) tell_open_failure(rules, nome, status);
   return false;
 }
 

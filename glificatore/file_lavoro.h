@@ -33,20 +33,24 @@ inline constexpr JobRules kDialogueRules{false, true};
                                  std::string_view nome);
 
 // Creates the output `nome` on `unit`, a byte-record file of `record`-byte
-// records. True when it is open. On the command line a file of that name,
-// unless it is to be replaced, is told as "NAME: esiste già: non lo
-// sostituisco senza -f", and nothing is opened (the open that would create
-// it refuses any file it finds); another failure is told with the system's
-// reason. Either gives false; in the dialogue a failure ends the run.
+// records. True when it is open. On the command line the file is written
+// under a temporary name and takes its own only when chiudi_uscita finds it
+// whole (standard output excepted); a file of that name, unless it is to be
+// replaced, is told as "NAME: esiste già: non lo sostituisco senza -f", and
+// nothing is made; another failure is told with the system's reason. Either
+// gives false; in the dialogue a failure ends the run, and the output is
+// written under its own name from the start, as it always was.
 [[nodiscard]] bool crea_uscita(support::Loc at, const JobRules& rules, support::Unit unit,
                                std::string_view nome, std::int32_t record);
 
-// Closes the output `nome` open on `unit`. On the command line last bytes
-// that the system refuses here (a full disk, a reader gone) give false,
-// told with the reason unless `told`: a refusal of this output has been told
-// already. In the dialogue they end the run, unless a record write has told
-// of a refusal.
+// Closes the output `nome` open on `unit`. On the command line an output
+// that is not `whole` (its job failed) is dropped, leaving nothing behind,
+// and gives false; a whole one takes its name. Last bytes that the system
+// refuses here (a full disk, a reader gone), or a file of the name there by
+// now and not to be replaced, give false, told unless `told`: a refusal of
+// this output has been told already. In the dialogue they end the run,
+// unless a record write has told of a refusal.
 [[nodiscard]] bool chiudi_uscita(support::Loc at, const JobRules& rules, support::Unit unit,
-                                 std::string_view nome, bool told = false);
+                                 std::string_view nome, bool told, bool whole);
 
 }  // namespace glificatore

@@ -77,8 +77,14 @@ struct FileEntry {
 
   std::int32_t unit = 0;
   os::Handle handle = os::kNoHandle;
-  os::FileId id;                  // the file behind the name
-  std::string name;               // as the program passed it, trailing blanks dropped
+  os::FileId id;     // the file behind the name
+  std::string name;  // as the program passed it, trailing blanks dropped
+  // A file named when whole: the temporary name it is written under, empty
+  // for any other unit; whether it replaces a file of its name; the slot
+  // that has the temporary removed at a stop.
+  std::string temporary;
+  bool replaces = false;
+  int stop_slot = -1;
   bool needs_truncation = false;  // a text file written over old contents
   // The system has refused bytes of this unit before, and the transfer that
   // handed them over has told the program so.

@@ -39,15 +39,31 @@ FileEntry* unit_open_on_file(const std::string& name) {
 }
 
 // Frees the entry of a closed file; the unit table keeps it, with its buffer,
-// for the next open.
-void forget_entry(FileEntry& f) { detail::remove_unit(f); }
+// for the next open. A file named when whole that has not taken its name
+// by now never will: its temporary goes.
+void forget_entry(FileEntry& f) {
+  if (!f.temporary.empty()) (void)os::remove(f.temporary);
+  if (f.stop_slot >= 0) os::forget_when_stopped(f.stop_slot);
+  detail::remove_unit(f);
+}
 
 // Hands over what waits in the buffer and closes the file (a standard stream
-// stays open); errors are not reported.
+// stays open); errors are not reported, and a file named when whole is not
+// named.
 void close_entry(FileEntry& f) {
   (void)detail::switch_buffer(f, BufferMode::idle, 0);
   if (!f.sequential) (void)os::close(f.handle);
   forget_entry(f);
+}
+
+// The temporary name of the unit's file `name`: in the same folder, so that
+// the rename never moves the bytes, and saying whose and what it is.
+std::string temporary_name(std::string_view name, Unit unit) {
+  std::string temporary(os::folder_of(name));
+  temporary.append(program_name().empty() ? "file" : program_name()).append("-");
+  temporary.append(std::to_string(os::process_id())).append("-");
+  temporary.append(std::to_string(unit.number)).append(".incompleto");
+  return temporary;
 }
 
 // The run-end action: every unit still open is closed with its data written.
@@ -152,6 +168,26 @@ std::string_view typed_file_name(std::string_view typed) {
 
 namespace {
 
+// Opens the temporary of the file `name` on `unit`, watched so that a stop
+// removes it: 0, or the system's error.
+int open_named_when_whole(Unit unit, const std::string& name, const OpenOptions& options) {
+  const std::string temporary = temporary_name(name, unit);
+  // Watched before it exists, so that no moment leaves it unwatched.
+  const int slot = os::watch_when_stopped(temporary);
+  os::Handle handle = os::kNoHandle;
+  if (const int error = os::open(temporary, os::Disposition::create_or_truncate,
+                                 os::Direction::write_only, handle)) {
+    os::forget_when_stopped(slot);
+    return error;
+  }
+  FileEntry& f = set_up_entry(unit, name, options, handle);
+  f.temporary = temporary;
+  f.stop_slot = slot;
+  f.replaces = options.status != OpenStatus::new_file;
+  (void)os::identify(handle, f.id);
+  return 0;
+}
+
 // Opens `name` on `unit`: 0, or the code of the failure, the unit then not
 // open. Calls no program could make right (a console unit, a direct unit
 // without a record length) end the run.
@@ -172,6 +208,13 @@ int open_unit(Loc at, Unit unit, const std::string& name, const OpenOptions& opt
   // A unit that is still open is closed before it takes the new file.
   if (FileEntry* previous = detail::find_unit(unit.number)) close_entry(*previous);
 
+  const bool named_when_whole = options.named_when_whole && options.action == Action::write;
+  if (named_when_whole) {
+    // Told at once rather than after all the work; the close looks again.
+    if (options.status == OpenStatus::new_file && os::exists(name))
+      return os::already_exists_error();
+    return open_named_when_whole(unit, name, options);
+  }
   os::Handle handle = os::kNoHandle;
   if (const int error = os::open(
           name, disposition(options.status),
@@ -208,6 +251,11 @@ int close_unit(FileEntry& f) {
   int error = detail::switch_buffer(f, BufferMode::idle, 0);
   const int closed = os::close(f.handle);
   if (error == 0 && f.action == Action::write) error = closed;
+  // Whole: the file takes its name, and its temporary is no more.
+  if (!f.temporary.empty() && error == 0 && !reported) {
+    error = os::rename(f.temporary, f.name, f.replaces);
+    if (error == 0) f.temporary.clear();
+  }
   forget_entry(f);
   return reported ? 0 : error;
 }
@@ -249,6 +297,14 @@ void close(Loc at, Unit unit) {
   if (!f) return;
   const std::string name = f->name;
   if (const int error = close_unit(*f); error != 0) fatal_open(at, name, os::message(error));
+}
+
+void discard(Unit unit) {
+  FileEntry* f = detail::find_unit(unit.number);
+  if (!f) return;
+  // Bytes of a file named when whole go nowhere: its temporary is removed.
+  if (!f->temporary.empty()) f->mode = BufferMode::idle;
+  close_entry(*f);
 }
 
 void close(Loc, Unit unit, Status& status) {

@@ -39,6 +39,17 @@ struct OpenOptions {
   // gives it; otherwise trailing blanks are dropped, as from a fixed-width
   // field.
   bool name_as_given = false;
+  // A file written ("write", not a standard stream) under a temporary name
+  // in its own folder, the program's name, the process's number and the
+  // unit's, with ".incompleto": it takes its own name only at a close that
+  // finds every byte handed over, in one step, so that no moment shows part
+  // of it under that name. Any other end of the unit removes it: a discard,
+  // a refused write, the run's end with the unit open, a stop by a signal.
+  // With status new_file a file of the name is never replaced: the open
+  // fails if one is there, and so does the close if one has appeared since
+  // (the error for which already_exists() holds); with replace, the old file
+  // stays until the new one takes its place.
+  bool named_when_whole = false;
 };
 
 // Names this long or longer (trailing blanks dropped) never exist and cannot
@@ -84,6 +95,11 @@ void open(Loc at, Unit unit, std::string_view name, const OpenOptions& options, 
 // writing, end the run with the diagnostic naming the file, unless a record
 // write of the unit has already reported a refusal.
 void close(Loc at, Unit unit);
+
+// Closes the unit without keeping what it wrote: a unit opened with
+// named_when_whole leaves nothing behind, neither its file nor its
+// temporary; any other is closed as by close, without a refusal reported.
+void discard(Unit unit);
 
 // The same close with a status result: such a refusal sets `status` to the
 // system's error number instead of ending the run; the unit is closed

@@ -80,6 +80,9 @@ void hold_own_window_after_error();
 // a refusal is not told anywhere (there is nowhere left to tell it).
 void put_standard_error(std::string_view text);
 
+// The name of the running program, as start_program was given it ("" before).
+[[nodiscard]] std::string_view program_name();
+
 // A wrong command line found by the program itself: `error` and the short
 // usage on standard error, status 2.
 [[noreturn]] void usage_error(const ProgramText& text, std::string_view error);

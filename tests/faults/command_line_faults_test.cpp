@@ -25,6 +25,9 @@ struct FaultCase {
   std::vector<std::string> arguments;
   std::string fault;  // QF_FAULT: the call, its number, the error
   std::string err;
+  // The outputs of the failed job that are whole (a decoding's sections
+  // before the fault).
+  std::map<std::string, std::string> made = {};
 };
 
 std::string failure(const std::string& name, int error) {
@@ -44,6 +47,13 @@ void expect_first_job_alone_fails(const std::map<std::string, std::string>& file
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
+    // The failed job's output is gone, temporary and all: every file left
+    // was there before, or is b.bin's text.
+    std::map<std::string, std::string> left = files;
+    left.emplace("b.bin", "b");
+    left.emplace("b.bin.txt", dialogo::glifi("b"));
+    for (const auto& [name, bytes] : c.made) left.emplace(name, bytes);
+    EXPECT_EQ(r.files, left);
   }
 }
 
@@ -107,6 +117,15 @@ TEST(CommandLineFaults, AFileTheSystemRefusesFailsItsJobAlone) {
        {"s.txt", "b.bin"},
        "close:2:" + std::to_string(EIO),
        failure("s.txt.x2345", EIO)},
+      {"the encoder's text not named",
+       {"-c", "a.bin", "b.bin"},
+       "rename:1:" + std::to_string(EACCES),
+       failure("a.bin.txt", EACCES)},
+      {"a decoder's second section not named: the first is whole",
+       {"s.txt", "b.bin"},
+       "rename:2:" + std::to_string(EACCES),
+       failure("s.txt.x2346", EACCES),
+       {{"s.txt.x2345", std::string(36, 's')}}},
   };
   expect_first_job_alone_fails(
       {{"a.bin", "abc"},

@@ -349,8 +349,8 @@ TEST(RigaDiComando, APipeIsNotReadAhead) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, failure("pipa", e2e::os_text(ESPIPE)));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(dialogo::file(r, "pipa.txt"), dialogo::glifi(""));
-  EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
+  // The text of a source not read whole is no text: nothing is left of it.
+  EXPECT_EQ(r.files, (Files{{"b.bin", "b"}, {"b.bin.txt", dialogo::glifi("b")}}));
 }
 
 // On the command line a job that cannot open, create or finish its files
@@ -448,28 +448,30 @@ TEST(RigaDiComando, AJobFailsAlone) {
   }
 }
 
-// Last bytes that the system refuses at the close (a full disk: the device
-// that is always full, behind the output's name) fail their job alone.
-TEST(RigaDiComando, LastBytesRefusedAtTheCloseFailTheirJobAlone) {
+// An output is written beside its name and takes the name only when whole:
+// with -f a link of that name to a device (here one that is always full) is
+// replaced by the whole output, and nothing is written through it. (A full
+// disk at the close is staged by the fault tests.)
+TEST(RigaDiComando, AnOutputTakesItsNameOnlyWhenWhole) {
   if (e2e::windows_target()) GTEST_SKIP() << "Windows has no device that is always full";
   const struct {
     const char* why;
     std::string name;
     std::string bytes;
     std::string output;
+    std::string made;
   } cases[] = {
-      {"the encoder's text", "a.bin", "a", "a.bin.txt"},
-      {"the decoder's output", "f.txt", dialogo::glifi("ab"), "f.txt.x2345"},
+      {"the encoder's text", "a.bin", "a", "a.bin.txt", dialogo::glifi("a")},
+      {"the decoder's output", "f.txt", dialogo::glifi("ab"), "f.txt.x2345", "ab"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    e2e::Setup setup = with_arguments({"-f", c.name, "b.bin"}, {{c.name, c.bytes}, {"b.bin", "b"}});
+    e2e::Setup setup = with_arguments({"-f", c.name}, {{c.name, c.bytes}});
     setup.links[c.output] = "/dev/full";
     const e2e::Outcome r = e2e::run_program("glificatore", setup);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, failure(c.output, e2e::os_text(ENOSPC)));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.files, (Files{{c.name, c.bytes}, {c.output, c.made}}));
   }
 }
 

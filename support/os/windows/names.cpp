@@ -97,6 +97,13 @@ bool already_exists(int error) {
   return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
+int already_exists_error() { return ERROR_FILE_EXISTS; }
+
+// Either slash separates, and a drive's colon ends its part ("C:nome").
+std::string_view folder_of(std::string_view name) {
+  return name.substr(0, name.find_last_of("/\\:") + 1);
+}
+
 int cannot_position_error() { return ERROR_SEEK_ON_DEVICE; }
 
 int invalid_text_error() { return ERROR_NO_UNICODE_TRANSLATION; }
