@@ -255,6 +255,8 @@ TEST(RigaDiComando, AnEmptyNameIsAFileNotFound) {
 // of the name, and a name that differs from a file's only by them is
 // another file.
 TEST(RigaDiComando, AFileIsTakenAsGiven) {
+  if (e2e::windows_target())
+    GTEST_SKIP() << "Windows itself drops a name's trailing blanks, whoever passes it";
   const struct {
     const char* why;
     std::vector<std::string> arguments;
