@@ -461,6 +461,24 @@ class CtrlC(InAFolder):
         self.assertEqual(screen[-2:], ["code page after: 437", model_exit])
         self.assertFalse(any("runtime error" in line for line in screen), screen)
 
+    def test_ctrl_c_while_an_output_is_written(self):
+        # The output's temporary goes with the process: no part of the text
+        # stands anywhere. The source is sparse, 1 GiB, so that the job is
+        # caught while it runs.
+        with open(os.path.join(self.folder, "grande.bin"), "wb") as f:
+            f.truncate(1 << 30)
+        c = self.under_probe(windows_path(program("glificatore")), "-c", "grande.bin")
+
+        def temporaries():
+            return [n for n in os.listdir(self.folder) if n.endswith(".incompleto")]
+        while not temporaries():
+            self.assertFalse(c.ended(), c.screen())
+            self.assertLess(time.monotonic(), c.deadline, "no temporary appeared")
+            time.sleep(0.01)
+        c.type(CTRL_C)
+        c.finish()
+        self.assertEqual(sorted(os.listdir(self.folder)), ["grande.bin"], c.screen())
+
 
 if __name__ == "__main__":
     if len(sys.argv) < 3:
