@@ -74,8 +74,9 @@ bool converti(std::string_view nome, std::string_view estensione, const JobRules
   support::Text<4> suffisso;
   support::convert_i4(suffisso, sezione);
   if (!apri_ingresso(at(252), rules, kIngresso, nome)) return false;
-  // The first output exists before any byte is read, so every decoding that
-  // gets this far leaves at least one file, possibly empty.
+  // The first output is opened before any byte is read, so every decoding
+  // that gets this far leaves at least one file, possibly empty (on the
+  // command line, once its first section is whole).
   std::string uscita;
   if (!apri_uscita(at(254), rules, uscita, nome, estensione, suffisso)) {
     support::close(at(288), kIngresso);
