@@ -4,8 +4,9 @@
 // with SIGSTOP the moment it appears), and then: a file of the output's name
 // appears (without -f it is never replaced), or the old file is looked at
 // (with -f it stays until the new one is whole), or a stop signal comes (the
-// temporary goes with the process). The source is a sparse file of 128 MiB,
-// so that the job lasts long enough to be caught and costs no disk to make.
+// temporary goes with the process). A Wine process is stopped and let go on
+// as any other; its stops are console events, tested in tests/console. The source is a sparse file
+// of 128 MiB, so that the job lasts long enough to be caught and costs no disk to make.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -69,7 +70,6 @@ std::vector<std::string> names_left(const e2e::Outcome& r) {
 }
 
 TEST(WholeOutputs, AFileThatAppearsMeanwhileIsNotReplacedWithoutF) {
-  if (e2e::windows_target()) GTEST_SKIP() << "the program is stopped with POSIX signals";
   for (const char* job : {"-c", "-d"}) {
     SCOPED_TRACE(job);
     const std::string output = std::string("sorgente.bin") + (job[1] == 'c' ? ".txt" : ".x2345");
@@ -87,7 +87,6 @@ TEST(WholeOutputs, AFileThatAppearsMeanwhileIsNotReplacedWithoutF) {
 }
 
 TEST(WholeOutputs, WithFTheOldFileStaysUntilTheNewOneIsWhole) {
-  if (e2e::windows_target()) GTEST_SKIP() << "the program is stopped with POSIX signals";
   const e2e::Outcome r = e2e::run_in_child([] {
     std::ofstream("sorgente.bin.txt") << "old text";
     const pid_t program = start_and_catch({"-f", "-c", "sorgente.bin"});
@@ -107,7 +106,8 @@ TEST(WholeOutputs, WithFTheOldFileStaysUntilTheNewOneIsWhole) {
 // SIGINT (Ctrl+C), SIGTERM and SIGHUP end the program as they would, and
 // take the temporary with them; no output stands.
 TEST(WholeOutputs, AStopSignalRemovesTheTemporary) {
-  if (e2e::windows_target()) GTEST_SKIP() << "the program is stopped with POSIX signals";
+  if (e2e::windows_target())
+    GTEST_SKIP() << "a Windows program's stops are console events (tests/console)";
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (const char* job : {"-c", "-d"}) {
       SCOPED_TRACE(std::string(job) + " " + strsignal(signal));
