@@ -35,22 +35,30 @@ bool a_temporary_stands() {
 }
 
 // In the child of run_in_child: the sparse source, then glificatore with
-// `arguments`, stopped as soon as its temporary appears. Exits 120 should no
-// temporary appear within a minute.
-pid_t start_and_catch(const std::vector<std::string>& arguments) {
+// `arguments`, stopped while its temporary stands. `output`, the job's
+// output, is made afresh for each attempt: holding `old` when it is given,
+// missing otherwise. A run that ends between the look and the stop (a busy
+// machine) is tried again; the child exits 120 if none is caught.
+pid_t start_and_catch(const std::vector<std::string>& arguments, const std::string& output,
+                      const char* old = nullptr) {
   const int source = ::open("sorgente.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (source < 0 || ::ftruncate(source, static_cast<off_t>(kSource)) != 0) ::_exit(126);
   ::close(source);
-  const pid_t program = ::fork();
-  if (program == 0) e2e::exec_program("glificatore", arguments);
-  for (int i = 0; i < 600000; ++i) {
-    if (a_temporary_stands()) {
-      ::kill(program, SIGSTOP);
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    fs::remove(output);
+    if (old) std::ofstream(output) << old;
+    const pid_t program = ::fork();
+    if (program == 0) e2e::exec_program("glificatore", arguments);
+    for (int i = 0; i < 600000 && !a_temporary_stands(); ++i) ::usleep(100);
+    ::kill(program, SIGSTOP);
+    // Once stopped it can no longer rename: the temporary standing now stays.
+    int status = 0;
+    if (::waitpid(program, &status, WUNTRACED) == program && WIFSTOPPED(status) &&
+        a_temporary_stands())
       return program;
-    }
-    ::usleep(100);
+    ::kill(program, SIGCONT);
+    if (!WIFEXITED(status) && !WIFSIGNALED(status)) (void)::waitpid(program, nullptr, 0);
   }
-  ::kill(program, SIGKILL);
   ::_exit(120);
 }
 
@@ -74,7 +82,7 @@ TEST(WholeOutputs, AFileThatAppearsMeanwhileIsNotReplacedWithoutF) {
     SCOPED_TRACE(job);
     const std::string output = std::string("sorgente.bin") + (job[1] == 'c' ? ".txt" : ".x2345");
     const e2e::Outcome r = e2e::run_in_child([job, output] {
-      const pid_t program = start_and_catch({job, "sorgente.bin"});
+      const pid_t program = start_and_catch({job, "sorgente.bin"}, output);
       std::ofstream(output) << "mine";
       go_on_and_end(program);
     });
@@ -88,8 +96,8 @@ TEST(WholeOutputs, AFileThatAppearsMeanwhileIsNotReplacedWithoutF) {
 
 TEST(WholeOutputs, WithFTheOldFileStaysUntilTheNewOneIsWhole) {
   const e2e::Outcome r = e2e::run_in_child([] {
-    std::ofstream("sorgente.bin.txt") << "old text";
-    const pid_t program = start_and_catch({"-f", "-c", "sorgente.bin"});
+    const pid_t program =
+        start_and_catch({"-f", "-c", "sorgente.bin"}, "sorgente.bin.txt", "old text");
     std::ifstream old("sorgente.bin.txt");
     std::string seen;
     std::getline(old, seen);
@@ -112,7 +120,9 @@ TEST(WholeOutputs, AStopSignalRemovesTheTemporary) {
     for (const char* job : {"-c", "-d"}) {
       SCOPED_TRACE(std::string(job) + " " + strsignal(signal));
       const e2e::Outcome r = e2e::run_in_child([job, signal] {
-        const pid_t program = start_and_catch({job, "sorgente.bin"});
+        const std::string output =
+            std::string("sorgente.bin") + (job[1] == 'c' ? ".txt" : ".x2345");
+        const pid_t program = start_and_catch({job, "sorgente.bin"}, output);
         ::kill(program, signal);
         go_on_and_end(program);
       });
