@@ -25,10 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Some hundred MB on Linux; under Wine, whose every start takes a good part
-// of a second, a smaller sample.
-std::size_t source_size() { return e2e::windows_target() ? (16u << 20) : (160u << 20); }
-int moments() { return e2e::windows_target() ? 10 : 50; }
+// Some hundred MB on Linux; for a program started through Wine or an
+// emulator, each of whose runs takes many times longer, a smaller sample.
+bool started_through_a_wrapper() { return e2e::program_command("glificatore").size() > 1; }
+std::size_t source_size() { return started_through_a_wrapper() ? (16u << 20) : (160u << 20); }
+int moments() { return started_through_a_wrapper() ? 10 : 50; }
 
 bool same_bytes(const fs::path& a, const fs::path& b) {
   std::error_code error;
