@@ -48,8 +48,9 @@ void run_command_line(const support::CommandLine& line, const support::ProgramTe
   const decimale::Avanzamento no_progress = [](std::int32_t, std::int32_t) {};
   if (line.has('p')) {
     // Created before the computation, as the dialogue does, so that a page
-    // that cannot be made ends the run before the long part.
-    start_page();
+    // that cannot be made ends the run before the long part; under a
+    // temporary name, which a stop or a failure removes.
+    start_page(PageName::when_whole);
     decimale::fa_pi(no_progress);
     end_page();
   } else {

@@ -74,7 +74,8 @@ constexpr support::ProgramText kTesto{
     "fino a 2000 e oltre le scrive nel file pi-cifre.htm con il tempo di calcolo.\n",
     "  -p, --pagina\n"
     "             scrive le cifre nella pagina pi-cifre.htm, come fa il dialogo\n"
-    "             oltre 2000, invece che su standard output\n",
+    "             oltre 2000, invece che su standard output; la pagina prende\n"
+    "             il suo nome solo quando è intera\n",
     "Stato d'uscita: 0 alla fine normale; 1 se manca la memoria; 2 per un\n"
     "argomento sbagliato (un NUMERO che non è un intero da 1 a 2147483647) o un\n"
     "errore fatale (per esempio una risposta che non è un numero, la fine\n"

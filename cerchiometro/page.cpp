@@ -11,9 +11,11 @@ constexpr support::Unit kPagina{12};
 
 }  // namespace
 
-void start_page() {
+void start_page(PageName naming) {
   support::open(at(205), kPagina, "pi-cifre.htm",
-                {.status = support::OpenStatus::replace, .action = support::Action::write});
+                {.status = support::OpenStatus::replace,
+                 .action = support::Action::write,
+                 .named_when_whole = naming == PageName::when_whole});
   support::write_text(at(206), kPagina, "<html><head><title>pi");
   support::write_text(at(207), kPagina, "</title></head><body>");
 }

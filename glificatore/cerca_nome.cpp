@@ -45,21 +45,4 @@ bool cerca_nome(const LuoghiRicerca& at, std::string_view domanda, std::string_v
   return false;
 }
 
-bool cerca_nome_dato(const LuoghiRicerca& at, std::string_view domanda, std::string_view nome) {
-  support::write_list(at.domanda, domanda);
-  const std::string_view cercato = support::without_trailing_blanks(nome);
-  if (cercato.size() < support::kNameLimit) return cerca_una_volta(at, cercato);
-  // A name the file layer never opens: the user is told why rather than
-  // that a file that may well be there is missing.
-  support::write_list(at.cerco, "Cerco ", cercato);
-  support::write_list(at.non_trovo, "Errore di apertura del file ", cercato, ": ",
-                      support::name_too_long_text());
-  return false;
-}
-
-void cerca_flusso(const LuoghiRicerca& at, std::string_view domanda, std::string_view nome) {
-  support::write_list(at.domanda, domanda);
-  support::write_list(at.cerco, "Cerco ", nome);
-}
-
 }  // namespace glificatore

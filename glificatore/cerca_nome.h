@@ -1,5 +1,6 @@
-// The search for the file to work on, common to the encoder and the decoder:
-// a name given by the caller is tried once, a typed name up to three times.
+// The search for the file to work on in the dialogue, common to the encoder
+// and the decoder: a name given by the caller is tried once, a typed name up
+// to three times.
 #pragma once
 
 #include <string_view>
@@ -26,16 +27,5 @@ struct LuoghiRicerca {
 // Returns true when a file of the name in `nome` exists.
 [[nodiscard]] bool cerca_nome(const LuoghiRicerca& at, std::string_view domanda,
                               std::string_view nome_dato, support::Text<256>& nome);
-
-// The search for a name given on the command line: `domanda`, then a single
-// attempt with the name as it is (trailing blanks dropped, as everywhere),
-// whatever its length: nothing is asked. A name too long for the file layer
-// is told as such. Returns true when the file exists.
-[[nodiscard]] bool cerca_nome_dato(const LuoghiRicerca& at, std::string_view domanda,
-                                   std::string_view nome);
-
-// The search for standard input, named `nome` on the command line: the same
-// first lines, and nothing to look for.
-void cerca_flusso(const LuoghiRicerca& at, std::string_view domanda, std::string_view nome);
 
 }  // namespace glificatore

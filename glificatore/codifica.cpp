@@ -12,6 +12,7 @@
 #include "glificatore/cerca_nome.h"
 #include "glificatore/file_lavoro.h"
 #include "glificatore/glifi.h"
+#include "glificatore/job_lines.h"
 #include "support/files.h"
 #include "support/line_out.h"
 #include "support/text.h"
@@ -46,12 +47,17 @@ support::RecordNumber letto_del_record(support::RecordNumber record) {
 // of a byte-by-byte copy.
 class Scrittore {
  public:
+  // `bersaglio` names the text in a command line's failure.
+  Scrittore(const JobRules& rules, std::string_view bersaglio)
+      : rules_(rules), bersaglio_(bersaglio) {}
+
   // The last record written so far.
   [[nodiscard]] support::RecordNumber record() const { return record_; }
 
   // Encodes `n` bytes, with the line end that follows the last of them if
-  // it ends a line; false, with "Errore scrittura a " written, when a record
-  // write fails. record() is then the record that failed.
+  // it ends a line; false, with "Errore scrittura a " written (on the
+  // command line, the failure told), when a record write fails. record() is
+  // then the record that failed.
   bool scrivi(const unsigned char* src, std::size_t n) {
     while (n > 0 || posto_ == kCoppieRiga) {
       // Each pair a record, and a line end after each 36th pair.
@@ -61,8 +67,11 @@ class Scrittore {
           support::write_records_in_place(at(172), kBersaglio, record_ + 1, records, stato);
       if (!stato.ok()) {
         ++record_;
-        support::write_list(at(174), "Errore scrittura a ", record_, " avendo letto ",
-                            letto_del_record(record_));
+        if (rules_.command_line)
+          tell_failure(bersaglio_, support::refusal_text(stato));
+        else
+          support::write_list(at(174), "Errore scrittura a ", record_, " avendo letto ",
+                              letto_del_record(record_));
         return false;
       }
       const std::size_t fatti = posto_libero.size() / 2;
@@ -75,6 +84,8 @@ class Scrittore {
   }
 
  private:
+  const JobRules& rules_;
+  std::string_view bersaglio_;
   support::RecordNumber record_ = kPrimoRecordCoppie - 1;
   std::size_t posto_ = 0;  // records already in the current line
 };
@@ -85,19 +96,20 @@ class Scrittore {
 // records, with the same numbers and statuses, as one transfer per byte. The
 // copy runs to the end of the source, whatever its size: record numbers are
 // 64-bit. Returns true when the whole source was read and its text written
-// whole. As a filter (regole.flussi) the source is standard input and the
-// text goes to standard output, which `nome` then names.
-bool converti(std::string_view nome, const Regole& regole) {
-  // In the dialogue this line comes before the opens, whose failure ends the
-  // run; on the command line, where it ends the job alone, after them.
-  if (!regole.da_solo) support::write_list(at(157), "Apertura riuscita");
-  if (!apri_ingresso(at(159), regole, kSorgente, nome)) return false;
-  const std::string bersaglio = regole.flussi ? std::string(nome) : std::string(nome) + ".txt";
-  if (!crea_uscita(at(161), regole, kBersaglio, bersaglio, 2)) {
+// whole. As a filter (rules.streams) the source is standard input and the
+// text goes to standard output. On the command line nothing is written on
+// the console: a failure is told on standard error, and with -v the text
+// made whole.
+bool converti(std::string_view nome, const JobRules& rules) {
+  const bool dialogo = !rules.command_line;
+  if (dialogo) support::write_list(at(157), "Apertura riuscita");
+  if (!apri_ingresso(at(159), rules, kSorgente, nome)) return false;
+  const std::string bersaglio =
+      rules.streams ? std::string(kStandardOutputName) : std::string(nome) + ".txt";
+  if (!crea_uscita(at(161), rules, kBersaglio, bersaglio, 2)) {
     support::close(at(184), kSorgente);
     return false;
   }
-  if (regole.da_solo) support::write_list(at(157), "Apertura riuscita");
 
   // The opening's status results are not looked at: a refusal shows up at the
   // first record write that hands the buffer over, or not at all.
@@ -106,7 +118,7 @@ bool converti(std::string_view nome, const Regole& regole) {
   support::write_record(at(163), kBersaglio, 2, "--", stato);
   support::write_record(at(164), kBersaglio, 3, "\r\n", stato);
 
-  Scrittore scrittore;
+  Scrittore scrittore(rules, bersaglio);
   support::RecordNumber letto = 1;  // the next source record
   bool scrittura_fallita = false;
   bool lettura_rifiutata = false;
@@ -114,8 +126,9 @@ bool converti(std::string_view nome, const Regole& regole) {
     const std::span<const char> sorgente = support::read_records_in_place(
         at(167), kSorgente, letto, std::numeric_limits<support::RecordNumber>::max(), stato);
     if (!stato.ok()) {
-      support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
-      lettura_rifiutata = avvisa_se_rifiutato(at(170), nome, stato);
+      if (dialogo) support::write_list(at(169), "Ha letto ", letto - 1, " caratteri.");
+      lettura_rifiutata =
+          dialogo ? avvisa_se_rifiutato(at(170), nome, stato) : tell_if_refused(nome, stato);
       break;
     }
     if (!scrittore.scrivi(reinterpret_cast<const unsigned char*>(sorgente.data()),
@@ -138,13 +151,19 @@ bool converti(std::string_view nome, const Regole& regole) {
   for (int i = 0; i < 3; ++i) {
     support::write_record(luoghi[i], kBersaglio, ++record, chiusura[i], stato);
     if (!stato.ok() && !detto) {
-      support::write_list(luoghi[i], "Errore scrittura a ", record, " avendo letto ", letto - 1);
+      if (dialogo)
+        support::write_list(luoghi[i], "Errore scrittura a ", record, " avendo letto ", letto - 1);
+      else
+        tell_failure(bersaglio, support::refusal_text(stato));
       detto = true;
     }
   }
-  const bool chiuso = chiudi_uscita(at(188), regole, kBersaglio, bersaglio);
-  support::write_list(at(189), "Chiusura riuscita di ", bersaglio);
-  return !lettura_rifiutata && !detto && chiuso;
+  const bool chiuso =
+      chiudi_uscita(at(188), rules, kBersaglio, bersaglio, detto, !lettura_rifiutata && !detto);
+  if (dialogo) support::write_list(at(189), "Chiusura riuscita di ", bersaglio);
+  const bool riuscito = !lettura_rifiutata && !detto && chiuso;
+  if (riuscito && rules.verbose) tell_output(nome, letto - 1, bersaglio);
+  return riuscito;
 }
 
 constexpr LuoghiRicerca kLuoghi{at(145), at(149), at(153), at(192), at(193)};
@@ -155,17 +174,11 @@ constexpr std::string_view kDomanda = "Digita il nome del file da trasformare in
 void codifica(std::string_view nome) {
   support::Text<256> trovato;
   if (cerca_nome(kLuoghi, kDomanda, nome, trovato))
-    (void)converti(trovato.trimmed(), kRegoleDialogo);
+    (void)converti(trovato.trimmed(), kDialogueRules);
 }
 
-bool codifica_file(std::string_view nome, bool sostituisce) {
-  return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
-         converti(support::without_trailing_blanks(nome), {true, sostituisce});
-}
-
-bool codifica_flusso(std::string_view nome) {
-  cerca_flusso(kLuoghi, kDomanda, nome);
-  return converti(nome, kRegoleFiltro);
+bool codifica_file(std::string_view nome, const JobRules& rules) {
+  return converti(rules.streams ? kStandardInputName : nome, rules);
 }
 
 }  // namespace glificatore

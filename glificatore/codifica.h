@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "glificatore/file_lavoro.h"
+
 namespace glificatore {
 
 // Encodes the file `nome` into a file of the same name followed by ".txt".
@@ -14,16 +16,14 @@ namespace glificatore {
 // then CR LF, "--" and "> " with no line end: 12 + 2N + 2 (N div 36) bytes.
 void codifica(std::string_view nome);
 
-// The same job for a name given on the command line: taken as it is and
-// never asked for. A failure to open or create a file, or to write its last
-// bytes, ends this job alone, told in its lines; an existing text is
-// replaced only when `sostituisce`. True when the whole job worked: the
-// file was found, read to its end, and its text written whole.
-[[nodiscard]] bool codifica_file(std::string_view nome, bool sostituisce);
-
-// The same job as a filter: standard input encoded to standard output, which
-// carries the text alone; `nome` names them in the job's lines. True when the
-// whole input was read and the text handed over without a refusal.
-[[nodiscard]] bool codifica_flusso(std::string_view nome);
+// The same job for a FILE of the command line, by `rules`: the name taken
+// whole and never asked for; with rules.streams standard input encoded to
+// standard output, which carries the text alone. Nothing goes to the
+// console: a failure (a file that does not open or cannot be created, an
+// existing text not to be replaced, a refused read or write) is one line on
+// standard error and ends this job alone; with rules.verbose the text made
+// is told there. True when the whole job worked: the source read to its end
+// and its text written whole.
+[[nodiscard]] bool codifica_file(std::string_view nome, const JobRules& rules);
 
 }  // namespace glificatore

@@ -12,6 +12,7 @@
 #include "glificatore/cerca_nome.h"
 #include "glificatore/file_lavoro.h"
 #include "glificatore/glifi.h"
+#include "glificatore/job_lines.h"
 #include "support/files.h"
 #include "support/line_out.h"
 #include "support/text.h"
@@ -39,11 +40,13 @@ constexpr std::size_t kPostoMinimo = 64;
 // buffer the caller keeps from one section to the next, so that a name costs
 // no allocation. As a filter every section goes on standard output, one
 // after another.
-bool apri_uscita(support::Loc at, const Regole& regole, std::string& uscita, std::string_view nome,
+bool apri_uscita(support::Loc at, const JobRules& rules, std::string& uscita, std::string_view nome,
                  std::string_view estensione, const support::Text<4>& suffisso) {
-  uscita.assign(nome);
-  if (!regole.flussi) uscita.append(estensione).append(suffisso.view());
-  return crea_uscita(at, regole, kUscita, uscita, 1);
+  if (rules.streams)
+    uscita.assign(kStandardOutputName);
+  else
+    uscita.assign(nome).append(estensione).append(suffisso.view());
+  return crea_uscita(at, rules, kUscita, uscita, 1);
 }
 
 // Decodes the input taken straight from the file layer's buffer, a buffer's
@@ -58,25 +61,27 @@ bool apri_uscita(support::Loc at, const Regole& regole, std::string& uscita, std
 // separators, so a digit left waiting before one pairs with the first digit
 // after it. The input is read to its end, whatever its size: record numbers
 // are 64-bit. Returns true when the whole input was read and decoded, every
-// byte written.
-bool converti(std::string_view nome, std::string_view estensione, const Regole& regole) {
-  // In the dialogue this line comes before the opens, whose failure ends the
-  // run; on the command line, where it ends the job alone, after them.
-  if (!regole.da_solo) support::write_list(at(246), "Apertura riuscita");
+// byte written. On the command line nothing is written on the console: a
+// failure is told on standard error, and with -v each section made whole.
+// As a filter the sections have no names, and so no counter that could run
+// out.
+bool converti(std::string_view nome, std::string_view estensione, const JobRules& rules) {
+  const bool dialogo = !rules.command_line;
+  if (dialogo) support::write_list(at(246), "Apertura riuscita");
   Coppia coppia;
   support::RecordNumber scritti = 0;
   std::int32_t sezione = kPrimaSezione;
   support::Text<4> suffisso;
   support::convert_i4(suffisso, sezione);
-  if (!apri_ingresso(at(252), regole, kIngresso, nome)) return false;
-  // The first output exists before any byte is read, so every decoding that
-  // gets this far leaves at least one file, possibly empty.
+  if (!apri_ingresso(at(252), rules, kIngresso, nome)) return false;
+  // The first output is opened before any byte is read, so every decoding
+  // that gets this far leaves at least one file, possibly empty (on the
+  // command line, once its first section is whole).
   std::string uscita;
-  if (!apri_uscita(at(254), regole, uscita, nome, estensione, suffisso)) {
+  if (!apri_uscita(at(254), rules, uscita, nome, estensione, suffisso)) {
     support::close(at(288), kIngresso);
     return false;
   }
-  if (regole.da_solo) support::write_list(at(246), "Apertura riuscita");
 
   support::Status stato;
   std::array<char, kBlocco> blocco;
@@ -87,8 +92,9 @@ bool converti(std::string_view nome, std::string_view estensione, const Regole& 
     const std::span<const char> ingresso = support::read_records_in_place(
         at(257), kIngresso, letto, std::numeric_limits<support::RecordNumber>::max(), stato);
     if (!stato.ok()) {
-      support::write_list(at(259), "Ha letto ", letto - 1, " caratteri.");
-      riuscito = !avvisa_se_rifiutato(at(260), nome, stato);
+      if (dialogo) support::write_list(at(259), "Ha letto ", letto - 1, " caratteri.");
+      riuscito =
+          !(dialogo ? avvisa_se_rifiutato(at(260), nome, stato) : tell_if_refused(nome, stato));
       interrotto = true;
       break;
     }
@@ -116,7 +122,10 @@ bool converti(std::string_view nome, std::string_view estensione, const Regole& 
           scritti += support::write_records(at(267), kUscita, scritti + 1, records, dest, stato);
         }
         if (!stato.ok()) {
-          support::write_list(at(269), "Errore scrittura al carattere ", scritti + 1);
+          if (dialogo)
+            support::write_list(at(269), "Errore scrittura al carattere ", scritti + 1);
+          else
+            tell_failure(uscita, support::refusal_text(stato));
           riuscito = false;
           interrotto = true;
           break;
@@ -127,29 +136,36 @@ bool converti(std::string_view nome, std::string_view estensione, const Regole& 
         continue;
       }
       // A separator: the current output is done, the next one starts.
-      if (!chiudi_uscita(at(277), regole, kUscita, uscita)) {
+      if (!chiudi_uscita(at(277), rules, kUscita, uscita, false, true)) {
         riuscito = false;
         interrotto = true;
         break;
       }
-      ++sezione;
-      if (sezione > kUltimaSezione) {
+      if (rules.verbose) tell_output(nome, scritti, uscita);
+      // A filter's sections go on, one after another, however many.
+      if (!rules.streams && sezione == kUltimaSezione) {
         // The next name would end in "****": stop here rather than write a
         // file under a name that no longer counts, and finish as at the end
         // of the input, keeping the last counter in the closing line.
-        support::write_list(at(279),
-                            "Troppi file: il contatore supera 9999, decodifica interrotta");
-        support::write_list(at(280), "Ha letto ", letto + (tratto - inizio), " caratteri.");
+        if (dialogo) {
+          support::write_list(at(279),
+                              "Troppi file: il contatore supera 9999, decodifica interrotta");
+          support::write_list(at(280), "Ha letto ", letto + (tratto - inizio), " caratteri.");
+        } else {
+          tell_failure(nome, "troppi file: il contatore supera 9999, decodifica interrotta");
+        }
         riuscito = false;
         interrotto = true;
         break;
       }
-      support::write_list(at(281), "Apre il file ", sezione);
+      if (!rules.streams) ++sezione;
+      if (dialogo) support::write_list(at(281), "Apre il file ", sezione);
       support::convert_i4(suffisso, sezione);
-      if (!apri_uscita(at(283), regole, uscita, nome, estensione, suffisso)) {
+      if (!apri_uscita(at(283), rules, uscita, nome, estensione, suffisso)) {
         // The section has nowhere to go: the job stops there, as when the
         // counter runs out, and no later section is written either.
-        support::write_list(at(280), "Ha letto ", letto + (tratto - inizio), " caratteri.");
+        if (dialogo)
+          support::write_list(at(280), "Ha letto ", letto + (tratto - inizio), " caratteri.");
         riuscito = false;
         interrotto = true;
         break;
@@ -160,9 +176,13 @@ bool converti(std::string_view nome, std::string_view estensione, const Regole& 
     if (!interrotto) letto += static_cast<support::RecordNumber>(ingresso.size());
   }
   support::close(at(288), kIngresso);
-  if (!chiudi_uscita(at(289), regole, kUscita, uscita)) riuscito = false;
-  support::write_list(at(290), "Chiusura riuscita file con estensione ", estensione,
-                      suffisso.view());
+  // After a failure the last output is not whole, and the failure has been
+  // told already.
+  if (!chiudi_uscita(at(289), rules, kUscita, uscita, !riuscito, riuscito)) riuscito = false;
+  if (dialogo)
+    support::write_list(at(290), "Chiusura riuscita file con estensione ", estensione,
+                        suffisso.view());
+  if (riuscito && rules.verbose) tell_output(nome, scritti, uscita);
   return riuscito;
 }
 
@@ -174,17 +194,11 @@ constexpr std::string_view kDomanda = "Digita il nome del file da decodificare";
 void decodifica(std::string_view nome, std::string_view estensione) {
   support::Text<256> trovato;
   if (cerca_nome(kLuoghi, kDomanda, nome, trovato))
-    (void)converti(trovato.trimmed(), estensione, kRegoleDialogo);
+    (void)converti(trovato.trimmed(), estensione, kDialogueRules);
 }
 
-bool decodifica_file(std::string_view nome, std::string_view estensione, bool sostituisce) {
-  return cerca_nome_dato(kLuoghi, kDomanda, nome) &&
-         converti(support::without_trailing_blanks(nome), estensione, {true, sostituisce});
-}
-
-bool decodifica_flusso(std::string_view nome, std::string_view estensione) {
-  cerca_flusso(kLuoghi, kDomanda, nome);
-  return converti(nome, estensione, kRegoleFiltro);
+bool decodifica_file(std::string_view nome, std::string_view estensione, const JobRules& rules) {
+  return converti(rules.streams ? kStandardInputName : nome, estensione, rules);
 }
 
 }  // namespace glificatore

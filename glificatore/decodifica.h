@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "glificatore/file_lavoro.h"
+
 namespace glificatore {
 
 // Decodes the file `nome`, looking only at the glyph digits 0xC0 to 0xCF (two
@@ -13,19 +15,16 @@ namespace glificatore {
 // read, whatever its size.
 void decodifica(std::string_view nome, std::string_view estensione);
 
-// The same job for a name given on the command line: taken as it is and
-// never asked for. A failure to open or create a file, or to write its last
-// bytes, ends this job alone, told in its lines; existing outputs are
-// replaced only when `sostituisce`, and the job stops at the first section
-// whose output is there. True when the whole job worked: the file was found
-// and read to its end, and every byte decoded was written.
+// The same job for a FILE of the command line, by `rules`: the name taken
+// whole and never asked for; existing outputs are replaced only with
+// rules.replace, and the job stops at the first section whose output is
+// there. With rules.streams standard input is decoded to standard output,
+// every section's bytes one after another, and `estensione` does nothing.
+// Nothing goes to the console: a failure is one line on standard error and
+// ends this job alone; with rules.verbose each section made is told there.
+// True when the whole job worked: the input read to its end and every byte
+// decoded written.
 [[nodiscard]] bool decodifica_file(std::string_view nome, std::string_view estensione,
-                                   bool sostituisce);
-
-// The same job as a filter: standard input decoded to standard output, every
-// section's bytes one after another; `nome` names them in the job's lines,
-// and `estensione` only counts the sections in them. True when the whole
-// input was read and every byte handed over without a refusal.
-[[nodiscard]] bool decodifica_flusso(std::string_view nome, std::string_view estensione);
+                                   const JobRules& rules);
 
 }  // namespace glificatore

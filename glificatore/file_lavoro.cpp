@@ -1,60 +1,75 @@
 #include "glificatore/file_lavoro.h"
 
+#include "glificatore/job_lines.h"
 #include "support/files.h"
-#include "support/line_out.h"
 
 namespace glificatore {
 namespace {
 
-// Opens `nome` on `unit` by the rules; on the command line a failure is
-// told in the line `errore`, the name, ": " and the reason.
-bool apri(support::Loc at, const Regole& regole, support::Unit unit, std::string_view nome,
-          const support::OpenOptions& opzioni, std::string_view errore) {
-  if (!regole.da_solo) {
-    support::open(at, unit, nome, opzioni);
+void tell_open_failure(const JobRules& rules, std::string_view nome, support::Status status) {
+  if (!rules.replace && support::already_exists(status))
+    tell_failure(nome, "esiste già: non lo sostituisco senza -f");
+  else
+    tell_failure(nome, support::open_failure_text(status));
+}
+
+// Opens `nome` on `unit` by the rules; true when it is open.
+bool open_by_rules(support::Loc at, const JobRules& rules, support::Unit unit,
+                   std::string_view nome, const support::OpenOptions& options) {
+  if (!rules.command_line) {
+    support::open(at, unit, nome, options);
     return true;
   }
-  support::Status stato;
-  support::open(at, unit, nome, opzioni, stato);
-  if (stato.ok()) return true;
-  support::write_list(at, errore, nome, ": ", support::open_failure_text(stato));
+  support::Status status;
+  support::open(at, unit, nome, options, status);
+  if (status.ok()) return true;
+  tell_open_failure(rules, nome, status);
   return false;
 }
 
 }  // namespace
 
-bool apri_ingresso(support::Loc at, const Regole& regole, support::Unit unit,
+bool apri_ingresso(support::Loc at, const JobRules& rules, support::Unit unit,
                    std::string_view nome) {
-  return apri(at, regole, unit, nome,
-              {support::OpenStatus::old, support::Action::read, true, 1, regole.flussi},
-              "Errore di apertura del file ");
+  return open_by_rules(at, rules, unit, nome,
+                       {.status = support::OpenStatus::old,
+                        .action = support::Action::read,
+                        .direct = true,
+                        .record_length = 1,
+                        .standard_stream = rules.streams,
+                        .name_as_given = rules.command_line});
 }
 
-bool crea_uscita(support::Loc at, const Regole& regole, support::Unit unit, std::string_view nome,
+bool crea_uscita(support::Loc at, const JobRules& rules, support::Unit unit, std::string_view nome,
                  std::int32_t record) {
-  if (regole.da_solo && !regole.sostituisce && support::exists(nome)) {
-    support::write_list(at, "Esiste già ", nome, ": non lo sostituisco senza -f");
-    return false;
-  }
-  // Without leave to replace, a file that appears after the look is not
-  // replaced either: the open refuses it.
-  const support::OpenStatus modo =
-      regole.sostituisce ? support::OpenStatus::replace : support::OpenStatus::new_file;
-  return apri(at, regole, unit, nome, {modo, support::Action::write, true, record, regole.flussi},
-              "Errore di creazione del file ");
+  // Without leave to replace, the open creates a new file or fails: a file
+  // that is there, or appears after any look, is never replaced.
+  return open_by_rules(
+      at, rules, unit, nome,
+      {.status = rules.replace ? support::OpenStatus::replace : support::OpenStatus::new_file,
+       .action = support::Action::write,
+       .direct = true,
+       .record_length = record,
+       .standard_stream = rules.streams,
+       .name_as_given = rules.command_line,
+       .named_when_whole = rules.command_line});
 }
 
-bool chiudi_uscita(support::Loc at, const Regole& regole, support::Unit unit,
-                   std::string_view nome) {
-  if (!regole.da_solo) {
+bool chiudi_uscita(support::Loc at, const JobRules& rules, support::Unit unit,
+                   std::string_view nome, bool told, bool whole) {
+  if (!rules.command_line) {
     support::close(at, unit);
     return true;
   }
-  support::Status stato;
-  support::close(at, unit, stato);
-  if (stato.ok()) return true;
-  support::write_list(at, "Errore di scrittura sul file ", nome, ": ",
-                      support::refusal_text(stato));
+  if (!whole) {
+    support::discard(unit);
+    return false;
+  }
+  support::Status status;
+  support::close(at, unit, status);
+  if (status.ok()) return true;
+  // Refused at the close, or a file of the name there by now.
+  if (!told) tell_open_failure(rules, nome, status);
   return false;
 }
 

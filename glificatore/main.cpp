@@ -6,5 +6,5 @@
 
 int main(int argc, char** argv) {
   (void)glificatore::percorso_in_uso();
-  glificatore::avvia(argc, argv);
+  glificatore::start(argc, argv);
 }

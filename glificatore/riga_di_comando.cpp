@@ -1,5 +1,6 @@
 #include "glificatore/riga_di_comando.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -7,7 +8,7 @@
 
 #include "glificatore/codifica.h"
 #include "glificatore/decodifica.h"
-#include "glificatore/filtro.h"
+#include "glificatore/file_lavoro.h"
 #include "glificatore/programma.h"
 #include "glificatore/testo_glifi.h"
 #include "support/command_line.h"
@@ -18,25 +19,32 @@
 namespace glificatore {
 namespace {
 
-constexpr support::OptionRule kOpzioni[] = {{'c', false}, {'d', false}, {'e', true}, {'f', false}};
+constexpr support::OptionRule kOptions[] = {
+    {'c', false}, {'d', false}, {'e', true}, {'f', false}, {'v', false, "verbose"}};
 
-constexpr support::ProgramText kTesto{
+constexpr support::ProgramText kText{
     "glificatore",
-    "Uso: glificatore [-c | -d] [-e EST] [-f] [--] FILE...\n"
+    "Uso: glificatore [-c | -d] [-e EST] [-f] [-v] [--] FILE...\n"
     "     glificatore               (senza argomenti: il dialogo)\n",
     "Converte file in testo esadecimale a glifi, e ritorno. Con dei FILE esegue\n"
-    "un lavoro per ciascuno, senza fare domande, come farebbe un file pilota:\n"
-    "la codifica di FILE scrive FILE.txt, la decodifica FILE.x2345 (e FILE.x2346,\n"
-    "... a ogni byte 208). Senza -c e -d decodifica un file regolare che ha la\n"
-    "forma dei testi della codifica (\"<!--\", a capo, una riga intera di 72\n"
-    "cifre a glifi e a capo; o, da meno di 36 byte, tutto il testo) e codifica\n"
-    "ogni altro FILE. Non sostituisce un file che esiste già, se non con -f. Un\n"
-    "lavoro che non riesce (un file che non si apre o non si crea, un nome di 260\n"
-    "byte o più, una scrittura rifiutata) lo dice nelle sue righe, e gli altri\n"
-    "lavori si fanno lo stesso.\n"
+    "un lavoro per ciascuno, senza fare domande: la codifica di FILE scrive\n"
+    "FILE.txt, la decodifica FILE.x2345 (e FILE.x2346, ... a ogni byte 208).\n"
+    "Senza -c e -d decodifica un file regolare che ha la forma dei testi della\n"
+    "codifica (\"<!--\", a capo, una riga intera di 72 cifre a glifi e a capo;\n"
+    "o, da meno di 36 byte, tutto il testo) e codifica ogni altro FILE. Un FILE\n"
+    "è preso com'è, spazi compresi. Ogni file d'uscita nasce nella sua cartella\n"
+    "sotto un nome temporaneo, glificatore-PID-13.incompleto, e prende il suo\n"
+    "nome solo quando è intero: un lavoro che non riesce, o interrotto (Ctrl+C,\n"
+    "SIGTERM, SIGHUP), non lascia nulla. Non sostituisce un file che esiste\n"
+    "già, se non con -f, e con -f il vecchio file resta finché il nuovo non è\n"
+    "intero.\n"
+    "Un lavoro riuscito non scrive nulla. Uno che non riesce (un file che non si\n"
+    "apre o non si crea, un file d'uscita che esiste già, una lettura o una\n"
+    "scrittura rifiutata) scrive una riga su standard error,\n"
+    "\"glificatore: NOME: MOTIVO\", e gli altri lavori si fanno lo stesso.\n"
     "Il FILE - legge standard input e scrive su standard output il testo (con -c\n"
-    "o senza -c e -d) o, con -d, i byte decodificati, le sezioni una dopo l'altra;\n"
-    "le righe dei lavori vanno allora su standard error.\n"
+    "o senza -c e -d) o, con -d, i byte decodificati, le sezioni una dopo l'altra,\n"
+    "quante che siano; si ferma al primo rifiuto dello standard output.\n"
     "Senza argomenti dialoga: usa un file pilota (glificatoreini.txt o\n"
     "glificatoreinu.txt) o chiede che cosa fare.\n",
     "  -c         codifica ogni FILE\n"
@@ -44,10 +52,11 @@ constexpr support::ProgramText kTesto{
     "  -e EST     estensione dei file decodificati: da 1 a 4 caratteri, il primo\n"
     "             sempre sostituito da un punto, come nel file pilota (senza -e, .x)\n"
     "  -f         sostituisce i file d'uscita che esistono già\n"
+    "  -v, --verbose\n"
+    "             una riga su standard error per ogni file scritto, \"FILE: N byte\n"
+    "             -> USCITA\" (decodificando, una per sezione)\n"
     "  --         ogni argomento che segue è un FILE, anche se comincia con -\n",
-    "Stato d'uscita: 0 se ogni lavoro è riuscito; 1 se qualcuno no (un file non\n"
-    "trovato o che non si apre, un file d'uscita che esiste già o che non si crea,\n"
-    "una lettura o una scrittura rifiutata, standard output chiuso o pieno); 2 per\n"
+    "Stato d'uscita: 0 se ogni lavoro è riuscito; 1 se qualcuno no; 2 per\n"
     "un'opzione sbagliata.\n",
 };
 
@@ -84,63 +93,65 @@ std::optional<std::size_t> utf8_characters(std::string_view text) {
   return characters;
 }
 
-// The extension that `-e valore` gives, as a pilot file's second item gives
+// The extension that `-e value` gives, as a pilot file's second item gives
 // it: the value's first character made a full stop, trailing blanks
 // dropped. Only a value of 1 to 4 characters (not bytes: an accented letter
 // is one) is taken, so that a name never ends inside a character; any other
 // ends the run with the usage.
-std::string estensione_data(std::string_view valore) {
-  const std::optional<std::size_t> caratteri = utf8_characters(valore);
-  if (!caratteri || *caratteri < 1 || *caratteri > 4)
+std::string extension_given(std::string_view value) {
+  const std::optional<std::size_t> characters = utf8_characters(value);
+  if (!characters || *characters < 1 || *characters > 4)
     support::usage_error(
-        kTesto, "estensione \"" + std::string(valore) + "\" non valida: vuole da 1 a 4 caratteri");
-  std::size_t primo = 1;
-  while (primo < valore.size() && (static_cast<unsigned char>(valore[primo]) & 0xC0) == 0x80)
-    ++primo;
-  std::string estensione(".");
-  estensione.append(valore.substr(primo));
-  estensione.resize(support::without_trailing_blanks(estensione).size());
-  return estensione;
+        kText, "estensione \"" + std::string(value) + "\" non valida: vuole da 1 a 4 caratteri");
+  std::size_t first = 1;
+  while (first < value.size() && (static_cast<unsigned char>(value[first]) & 0xC0) == 0x80) ++first;
+  std::string extension(".");
+  extension.append(value.substr(first));
+  extension.resize(support::without_trailing_blanks(extension).size());
+  return extension;
 }
 
-// Whether the file `nome` is to be decoded.
-bool da_decodificare(const support::CommandLine& riga, std::string_view nome) {
-  if (riga.has('d')) return true;
-  if (riga.has('c')) return false;
-  return apre_come_testo_glifi(support::file_start(nome, kInizioTesto));
+// Whether the FILE `name` is to be decoded; standard input is decoded only
+// with -d, since nothing is read ahead to choose.
+bool to_decode(const support::CommandLine& line, const std::string& name) {
+  if (line.has('d')) return true;
+  if (line.has('c') || support::names_standard_streams(name)) return false;
+  return apre_come_testo_glifi(support::file_start(name, kInizioTesto));
 }
 
-[[noreturn]] void esegui(const support::CommandLine& riga) {
-  if (riga.has('c') && riga.has('d')) support::usage_error(kTesto, "-c e -d non vanno insieme");
-  if (riga.operands.empty()) support::usage_error(kTesto, "manca il nome di un file");
-  if (!prepara_filtro(riga.operands))
-    support::usage_error(kTesto, "- (lo standard input) si legge una volta sola");
+[[noreturn]] void run_jobs(const support::CommandLine& line) {
+  if (line.has('c') && line.has('d')) support::usage_error(kText, "-c e -d non vanno insieme");
+  if (line.operands.empty()) support::usage_error(kText, "manca il nome di un file");
+  if (std::count_if(line.operands.begin(), line.operands.end(),
+                    [](const std::string& o) { return support::names_standard_streams(o); }) > 1)
+    support::usage_error(kText, "- (lo standard input) si legge una volta sola");
   // Without -e, the manual mode's extension.
-  std::string estensione = ".x";
-  for (const auto& [lettera, valore] : riga.options)
-    if (lettera == 'e') estensione = estensione_data(valore);
-  const bool sostituisce = riga.has('f');
-  bool riusciti = true;
-  for (const std::string& dato : riga.operands) {
-    const std::string_view nome = support::without_trailing_blanks(dato);
-    if (e_flusso_standard(nome)) {
-      riusciti = filtra(riga.has('d'), estensione) && riusciti;
-      continue;
-    }
-    const bool riuscito = da_decodificare(riga, nome)
-                              ? decodifica_file(nome, estensione, sostituisce)
-                              : codifica_file(nome, sostituisce);
-    riusciti = riusciti && riuscito;
+  std::string extension = ".x";
+  for (const auto& [letter, value] : line.options)
+    if (letter == 'e') extension = extension_given(value);
+  // A window of its own (files dropped on the program) shows what was made
+  // before it waits: there is no other way to see it.
+  const bool verbose = line.has('v') || support::in_window_of_its_own();
+  bool all_done = true;
+  for (const std::string& operand : line.operands) {
+    const JobRules rules{.command_line = true,
+                         .replace = line.has('f'),
+                         .streams = support::names_standard_streams(operand),
+                         .verbose = verbose};
+    // Every job runs, whatever the jobs before it did.
+    const bool done = to_decode(line, operand) ? decodifica_file(operand, extension, rules)
+                                               : codifica_file(operand, rules);
+    all_done = all_done && done;
   }
   support::hold_own_window(" Ha finito. Un invio...\r\n");
-  support::end_run(riusciti ? 0 : 1);
+  support::end_run(all_done ? 0 : 1);
 }
 
 }  // namespace
 
-void avvia(int argc, char** argv) {
-  const support::CommandLine riga = support::start_program(argc, argv, kTesto, kOpzioni);
-  if (riga.given) esegui(riga);
+void start(int argc, char** argv) {
+  const support::CommandLine line = support::start_program(argc, argv, kText, kOptions);
+  if (line.given) run_jobs(line);
   programma();
 }
 

@@ -1,5 +1,5 @@
-// glificatore started with arguments: one job for each file named, run as a
-// pilot file would run it, asking nothing.
+// glificatore started with arguments: one job for each file named, asking
+// nothing and saying nothing unless a job fails or -v asks.
 #pragma once
 
 namespace glificatore {
@@ -9,7 +9,8 @@ namespace glificatore {
 // or else every file named is encoded (-c), decoded (-d), or, with neither,
 // decoded when it opens as a glyph hex text and encoded otherwise. The run
 // ends with status 0 when every job worked and 1 when any did not; in a
-// console window of its own it first waits for Enter, as the dialogue does.
-[[noreturn]] void avvia(int argc, char** argv);
+// console window of its own it shows the -v lines and first waits for Enter,
+// as the dialogue does.
+[[noreturn]] void start(int argc, char** argv);
 
 }  // namespace glificatore

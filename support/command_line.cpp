@@ -29,6 +29,8 @@ CommandLine wrong(CommandLine line, std::string error) {
 
 }  // namespace
 
+bool names_standard_streams(std::string_view operand) { return operand == "-"; }
+
 bool CommandLine::has(char letter) const {
   return std::any_of(options.begin(), options.end(),
                      [letter](const auto& option) { return option.first == letter; });
@@ -71,6 +73,10 @@ CommandLine parse_command_line(std::span<const std::string> arguments,
         const char letter = word[at];
         const OptionRule* rule =
             find_option(options, [letter](const OptionRule& o) { return o.letter == letter; });
+        if (!rule && (letter == 'h' || letter == 'V')) {
+          line.request = letter == 'h' ? CommandLine::Request::help : CommandLine::Request::version;
+          return line;
+        }
         if (!rule) return wrong(std::move(line), "opzione sconosciuta: -" + word.substr(at, 1));
         if (!rule->takes_value) {
           line.options.emplace_back(word[at], std::string());
@@ -97,8 +103,10 @@ std::string help_text(const ProgramText& text) {
   out += "\nOpzioni:\n";
   out += text.options;
   out +=
-      "  --help     mostra questo aiuto ed esce\n"
-      "  --version  mostra il nome e la versione ed esce\n\n";
+      "  -h, --help\n"
+      "             mostra questo aiuto ed esce\n"
+      "  -V, --version\n"
+      "             mostra il nome e la versione ed esce\n\n";
   out += text.exit_status;
   out += "\nPer saperne di più: man ";
   out += text.name;
@@ -121,6 +129,13 @@ std::string usage_error_text(const ProgramText& text, std::string_view error) {
   out += "Per saperne di più: ";
   out += text.name;
   out += " --help\n";
+  return out;
+}
+
+std::string job_error_text(std::string_view program, std::string_view name,
+                           std::string_view reason) {
+  std::string out(program);
+  out.append(": ").append(name).append(": ").append(reason).append("\n");
   return out;
 }
 

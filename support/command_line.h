@@ -35,11 +35,16 @@ struct CommandLine {
   [[nodiscard]] bool has(char letter) const;
 };
 
+// The operand that names the standard streams instead of a file: "-" alone,
+// as every filter takes it. A file of that name is reached as "./-".
+[[nodiscard]] bool names_standard_streams(std::string_view operand);
+
 // Sorts out `arguments` (the program's own name left out). Options may stand
 // anywhere before "--" and letters may be grouped (-cd); a long name stands
 // alone, its value in the next argument; every argument after "--", and "-"
-// alone, is an operand. The first --help, --version or wrong option, in
-// order, decides the request.
+// alone, is an operand. -h and -V are --help and --version, unless the
+// program takes the letter itself. The first --help, --version or wrong
+// option, in order, decides the request.
 [[nodiscard]] CommandLine parse_command_line(std::span<const std::string> arguments,
                                              std::span<const OptionRule> options);
 
@@ -64,5 +69,10 @@ inline constexpr std::string_view kExitStatusOfADialogue =
 [[nodiscard]] std::string help_text(const ProgramText& text);
 [[nodiscard]] std::string version_text(std::string_view name);
 [[nodiscard]] std::string usage_error_text(const ProgramText& text, std::string_view error);
+
+// The line of a job that failed, for standard error: "PROGRAM: NAME: REASON"
+// and LF, as the tools beside it write theirs.
+[[nodiscard]] std::string job_error_text(std::string_view program, std::string_view name,
+                                         std::string_view reason);
 
 }  // namespace support

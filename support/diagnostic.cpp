@@ -25,8 +25,10 @@ void write_stderr(const std::string& bytes) {
 
 }  // namespace
 
+bool in_window_of_its_own() { return os::console_window_of_its_own(); }
+
 void hold_own_window(std::string_view question) {
-  if (!os::console_window_of_its_own()) return;
+  if (!in_window_of_its_own()) return;
   os::ask_for_enter(question);
 }
 

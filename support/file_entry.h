@@ -66,6 +66,9 @@ struct FileEntry {
   // buffer holds bytes, they end (reading) or start (writing) there.
   bool sequential = false;
   std::int64_t stream_at = 0;
+  // The first error with which the system refused bytes of a sequential
+  // unit: it stays, and every later hand-over of the unit gives it again.
+  int stream_refusal = 0;
   Action action = Action::read;
   std::int32_t record_length = 0;
   // The largest record number whose bytes have a position in a file: the
@@ -74,8 +77,14 @@ struct FileEntry {
 
   std::int32_t unit = 0;
   os::Handle handle = os::kNoHandle;
-  os::FileId id;                  // the file behind the name
-  std::string name;               // as the program passed it, trailing blanks dropped
+  os::FileId id;     // the file behind the name
+  std::string name;  // as the program passed it, trailing blanks dropped
+  // A file named when whole: the temporary name it is written under, empty
+  // for any other unit; whether it replaces a file of its name; the slot
+  // that has the temporary removed at a stop.
+  std::string temporary;
+  bool replaces = false;
+  int stop_slot = -1;
   bool needs_truncation = false;  // a text file written over old contents
   // The system has refused bytes of this unit before, and the transfer that
   // handed them over has told the program so.

@@ -19,9 +19,11 @@ bool is_console(Unit unit) {
   return unit.number == kConsoleInput.number || unit.number == kConsoleOutput.number;
 }
 
+// The unit that has a file of this name open; a standard stream is no file,
+// whatever name it was given.
 FileEntry* unit_open_with(std::string_view name) {
   for (const auto& entry : detail::open_units())
-    if (entry->name == name) return entry.get();
+    if (!entry->sequential && entry->name == name) return entry.get();
   return nullptr;
 }
 
@@ -32,20 +34,36 @@ FileEntry* unit_open_on_file(const std::string& name) {
   os::FileId id;
   if (!os::identify(name, id)) return nullptr;
   for (const auto& entry : detail::open_units())
-    if (entry->id != os::FileId{} && entry->id == id) return entry.get();
+    if (!entry->sequential && entry->id != os::FileId{} && entry->id == id) return entry.get();
   return nullptr;
 }
 
 // Frees the entry of a closed file; the unit table keeps it, with its buffer,
-// for the next open.
-void forget_entry(FileEntry& f) { detail::remove_unit(f); }
+// for the next open. A file named when whole that has not taken its name
+// by now never will: its temporary goes.
+void forget_entry(FileEntry& f) {
+  if (!f.temporary.empty()) (void)os::remove(f.temporary);
+  if (f.stop_slot >= 0) os::forget_when_stopped(f.stop_slot);
+  detail::remove_unit(f);
+}
 
 // Hands over what waits in the buffer and closes the file (a standard stream
-// stays open); errors are not reported.
+// stays open); errors are not reported, and a file named when whole is not
+// named.
 void close_entry(FileEntry& f) {
   (void)detail::switch_buffer(f, BufferMode::idle, 0);
   if (!f.sequential) (void)os::close(f.handle);
   forget_entry(f);
+}
+
+// The temporary name of the unit's file `name`: in the same folder, so that
+// the rename never moves the bytes, and saying whose and what it is.
+std::string temporary_name(std::string_view name, Unit unit) {
+  std::string temporary(os::folder_of(name));
+  temporary.append(program_name().empty() ? "file" : program_name()).append("-");
+  temporary.append(std::to_string(os::process_id())).append("-");
+  temporary.append(std::to_string(unit.number)).append(".incompleto");
+  return temporary;
 }
 
 // The run-end action: every unit still open is closed with its data written.
@@ -152,6 +170,26 @@ std::string_view typed_file_name(std::string_view typed) {
 
 namespace {
 
+// Opens the temporary of the file `name` on `unit`, watched so that a stop
+// removes it: 0, or the system's error.
+int open_named_when_whole(Unit unit, const std::string& name, const OpenOptions& options) {
+  const std::string temporary = temporary_name(name, unit);
+  // Watched before it exists, so that no moment leaves it unwatched.
+  const int slot = os::watch_when_stopped(temporary);
+  os::Handle handle = os::kNoHandle;
+  if (const int error = os::open(temporary, os::Disposition::create_or_truncate,
+                                 os::Direction::write_only, handle)) {
+    os::forget_when_stopped(slot);
+    return error;
+  }
+  FileEntry& f = set_up_entry(unit, name, options, handle);
+  f.temporary = temporary;
+  f.stop_slot = slot;
+  f.replaces = options.status != OpenStatus::new_file;
+  (void)os::identify(handle, f.id);
+  return 0;
+}
+
 // Opens `name` on `unit`: 0, or the code of the failure, the unit then not
 // open. Calls no program could make right (a console unit, a direct unit
 // without a record length) end the run.
@@ -172,6 +210,13 @@ int open_unit(Loc at, Unit unit, const std::string& name, const OpenOptions& opt
   // A unit that is still open is closed before it takes the new file.
   if (FileEntry* previous = detail::find_unit(unit.number)) close_entry(*previous);
 
+  const bool named_when_whole = options.named_when_whole && options.action == Action::write;
+  if (named_when_whole) {
+    // Told at once rather than after all the work; the close looks again.
+    if (options.status == OpenStatus::new_file && os::exists(name))
+      return os::already_exists_error();
+    return open_named_when_whole(unit, name, options);
+  }
   os::Handle handle = os::kNoHandle;
   if (const int error = os::open(
           name, disposition(options.status),
@@ -196,25 +241,40 @@ int open_unit(Loc at, Unit unit, const std::string& name, const OpenOptions& opt
 // pass for complete. A close that fails on a file opened for writing counts
 // as a refusal too: the system has not confirmed that it keeps the data.
 // A standard stream is not the program's to close: its pending bytes are
-// handed over and a refusal is kept for standard_output_refusal().
+// handed over, and the refusal the unit holds, told before or not, is
+// returned.
 int close_unit(FileEntry& f) {
   if (f.sequential) {
-    close_entry(f);
-    return 0;
+    const int error = detail::switch_buffer(f, BufferMode::idle, 0);
+    forget_entry(f);
+    return error;
   }
   const bool reported = f.refusal_reported;
   int error = detail::switch_buffer(f, BufferMode::idle, 0);
   const int closed = os::close(f.handle);
   if (error == 0 && f.action == Action::write) error = closed;
+  // Whole: the file takes its name, and its temporary is no more.
+  if (!f.temporary.empty() && error == 0 && !reported) {
+    error = os::rename(f.temporary, f.name, f.replaces);
+    if (error == 0) f.temporary.clear();
+  }
   forget_entry(f);
   return reported ? 0 : error;
 }
 
 }  // namespace
 
+namespace {
+
+// The name as the system calls take it.
+std::string name_to_open(std::string_view raw_name, const OpenOptions& options) {
+  return std::string(options.name_as_given ? raw_name : without_trailing_blanks(raw_name));
+}
+
+}  // namespace
+
 void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options) {
-  // The name as the system calls take it.
-  const std::string name(without_trailing_blanks(raw_name));
+  const std::string name = name_to_open(raw_name, options);
   const int error = open_unit(at, unit, name, options);
   if (error == kAlreadyOpenElsewhere) fatal(at, {}, open_failure_text({error}));
   if (error != 0) fatal_open(at, name, open_failure_text({error}));
@@ -222,8 +282,10 @@ void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& optio
 
 void open(Loc at, Unit unit, std::string_view raw_name, const OpenOptions& options,
           Status& status) {
-  status.code = open_unit(at, unit, std::string(without_trailing_blanks(raw_name)), options);
+  status.code = open_unit(at, unit, name_to_open(raw_name, options), options);
 }
+
+bool already_exists(Status status) { return status.code > 0 && os::already_exists(status.code); }
 
 std::string open_failure_text(Status status) {
   if (status.code == kAlreadyOpenElsewhere) return "File already opened in another unit";
@@ -237,6 +299,14 @@ void close(Loc at, Unit unit) {
   if (!f) return;
   const std::string name = f->name;
   if (const int error = close_unit(*f); error != 0) fatal_open(at, name, os::message(error));
+}
+
+void discard(Unit unit) {
+  FileEntry* f = detail::find_unit(unit.number);
+  if (!f) return;
+  // Bytes of a file named when whole go nowhere: its temporary is removed.
+  if (!f->temporary.empty()) f->mode = BufferMode::idle;
+  close_entry(*f);
 }
 
 void close(Loc, Unit unit, Status& status) {

@@ -29,10 +29,27 @@ struct OpenOptions {
   // messages, the open status does nothing, and the bytes pass in order, as
   // a pipe gives and takes them (records of at most kFileBuffer bytes, asked
   // for in increasing order; a record the stream has passed fails with the
-  // system's error for a place that cannot be reached). Closing the unit
-  // hands its bytes over and leaves the stream open; a refusal there does
-  // not end the run but is kept for standard_output_refusal().
+  // system's error for a place that cannot be reached). Such a unit is no
+  // file: the existence test never finds it, whatever its name. The first
+  // refusal of its bytes stays on the unit: every later hand-over gives it
+  // again without writing, and the close returns it. Closing the unit hands
+  // its bytes over and leaves the stream open.
   bool standard_stream = false;
+  // The name is taken whole, trailing blanks included, as a command line
+  // gives it; otherwise trailing blanks are dropped, as from a fixed-width
+  // field.
+  bool name_as_given = false;
+  // A file written ("write", not a standard stream) under a temporary name
+  // in its own folder, the program's name, the process's number and the
+  // unit's, with ".incompleto": it takes its own name only at a close that
+  // finds every byte handed over, in one step, so that no moment shows part
+  // of it under that name. Any other end of the unit removes it: a discard,
+  // a refused write, the run's end with the unit open, a stop by a signal.
+  // With status new_file a file of the name is never replaced: the open
+  // fails if one is there, and so does the close if one has appeared since
+  // (the error for which already_exists() holds); with replace, the old file
+  // stays until the new one takes its place.
+  bool named_when_whole = false;
 };
 
 // Names this long or longer (trailing blanks dropped) never exist and cannot
@@ -79,15 +96,20 @@ void open(Loc at, Unit unit, std::string_view name, const OpenOptions& options, 
 // write of the unit has already reported a refusal.
 void close(Loc at, Unit unit);
 
+// Closes the unit without keeping what it wrote: a unit opened with
+// named_when_whole leaves nothing behind, neither its file nor its
+// temporary; any other is closed as by close, without a refusal reported.
+void discard(Unit unit);
+
 // The same close with a status result: such a refusal sets `status` to the
 // system's error number instead of ending the run; the unit is closed
-// either way.
+// either way. A unit on standard output returns the refusal it holds, if
+// any, even when a record write has told it already.
 void close(Loc at, Unit unit, Status& status);
 
-// The first error number with which the system refused bytes of a unit on
-// standard output during the run, 0 while there is none: a refusal at such a
-// unit's close reaches the program only here.
-[[nodiscard]] int standard_output_refusal();
+// True when a failed open's or rename's status result says that a file of
+// the name is there already.
+[[nodiscard]] bool already_exists(Status status);
 
 // The system's own text for a status result that holds the error number of a
 // refusal by the operating system (a failed read or write of the file's

@@ -56,18 +56,8 @@ void convert_i4(Text<4>& destination, std::int32_t value) {
   destination.assign(digits.size() > 4 ? "****" : std::string(4 - digits.size(), ' ') + digits);
 }
 
-namespace {
-
-// Where console lines go: standard output, unless the run has sent them to
-// standard error.
-os::Handle console_lines = os::kStdout;
-
-}  // namespace
-
-void send_console_lines_to_standard_error() { console_lines = os::kStderr; }
-
 void put_console_line(Loc at, std::string_view line) {
-  if (const int error = os::write_all(console_lines, line.data(), line.size()); error != 0)
+  if (const int error = os::write_all(os::kStdout, line.data(), line.size()); error != 0)
     fatal(at, kConsoleOut, os::message(error));
 }
 

@@ -75,13 +75,9 @@ void convert_i4(Text<4>& destination, std::int32_t value);
 // The line end of every output line.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-// Hands a finished line to the console in one system call; a refusal ends
-// the run with the diagnostic for unit 6.
+// Hands a finished line to the console (standard output, for the whole run)
+// in one system call; a refusal ends the run with the diagnostic for unit 6.
 void put_console_line(Loc at, std::string_view line);
-
-// From now on, until the run ends, console lines go to standard error: for a
-// run whose standard output carries data alone (a filter in a pipe).
-void send_console_lines_to_standard_error();
 
 // The non-template core of the console list write.
 void write_list_items(Loc at, std::span<const Item> items);

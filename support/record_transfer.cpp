@@ -10,16 +10,11 @@
 namespace support {
 namespace detail {
 
-namespace {
-
-// The first refusal of bytes bound for standard output.
-int first_output_refusal = 0;
-
-}  // namespace
-
 int switch_buffer(FileEntry& entry, BufferMode mode, std::int64_t window) {
-  int error = 0;
-  if (entry.mode == BufferMode::writing && entry.filled > entry.pending_from) {
+  // A stream that has refused bytes takes no more: what follows them would
+  // not join them.
+  int error = entry.stream_refusal;
+  if (error == 0 && entry.mode == BufferMode::writing && entry.filled > entry.pending_from) {
     const char* const pending = entry.buffer + entry.pending_from;
     const std::size_t size = entry.filled - entry.pending_from;
     if (entry.sequential) {
@@ -32,9 +27,11 @@ int switch_buffer(FileEntry& entry, BufferMode mode, std::int64_t window) {
   }
   if (error != 0) {
     entry.refusal_reported = true;
-    if (entry.sequential && first_output_refusal == 0) first_output_refusal = error;
+    if (entry.sequential) entry.stream_refusal = error;
   }
-  entry.mode = mode;
+  // A refused stream's buffer takes nothing in: no fast path serves it, so
+  // that every transfer comes here and meets the refusal.
+  entry.mode = entry.stream_refusal != 0 ? BufferMode::idle : mode;
   entry.window = entry.sequential ? entry.stream_at : window;
   entry.filled = 0;
   entry.pending_from = 0;
@@ -42,8 +39,6 @@ int switch_buffer(FileEntry& entry, BufferMode mode, std::int64_t window) {
 }
 
 }  // namespace detail
-
-int standard_output_refusal() { return detail::first_output_refusal; }
 
 namespace {
 
@@ -175,6 +170,10 @@ void write_record_bytes(Loc, Unit unit, RecordNumber record, std::string_view by
                         Status& status) {
   FileEntry* f = record_unit(unit, Action::write, record, bytes.size(), kWriteBeyondRecord, status);
   if (!f) return;
+  if (f->stream_refusal != 0) {
+    status.code = f->stream_refusal;
+    return;
+  }
   const auto record_length = static_cast<std::size_t>(f->record_length);
   const std::int64_t start = (record - 1) * f->record_length;
 

@@ -78,6 +78,8 @@ struct SettingRow {
 // ends: there `question` is written and the run waits for Enter, keys typed
 // before the question not counting. Anywhere else nothing happens.
 void hold_own_window(std::string_view question);
+// True in such a console window, opened for this run alone.
+[[nodiscard]] bool in_window_of_its_own();
 // The same after an error, with " Errore. Un invio per chiudere...".
 void hold_own_window_after_error();
 
@@ -90,6 +92,13 @@ void hold_own_window_after_error();
 // `given` false when there were none.
 [[nodiscard]] CommandLine start_program(int argc, char** argv, const ProgramText& text,
                                         std::span<const OptionRule> options = {});
+
+// Writes `text` to standard error, for the lines of a command line's jobs;
+// a refusal is not told anywhere (there is nowhere left to tell it).
+void put_standard_error(std::string_view text);
+
+// The name of the running program, as start_program was given it ("" before).
+[[nodiscard]] std::string_view program_name();
 
 // A wrong command line found by the program itself: `error` and the short
 // usage on standard error, status 2.

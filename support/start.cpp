@@ -17,11 +17,16 @@ namespace {
   end_run(os::write_all(os::kStdout, text.data(), text.size()) == 0 ? 0 : 2);
 }
 
+std::string_view running_program;
+
 }  // namespace
+
+std::string_view program_name() { return running_program; }
 
 CommandLine start_program(int argc, char** argv, const ProgramText& text,
                           std::span<const OptionRule> options) {
   os::prepare_process();
+  running_program = text.name;
   const std::vector<std::string> arguments = os::arguments(argc, argv);
   CommandLine line = parse_command_line(arguments, options);
   switch (line.request) {
@@ -35,6 +40,10 @@ CommandLine start_program(int argc, char** argv, const ProgramText& text,
       break;
   }
   return line;
+}
+
+void put_standard_error(std::string_view text) {
+  (void)os::write_all(os::kStderr, text.data(), text.size());
 }
 
 void usage_error(const ProgramText& text, std::string_view error) {

@@ -27,8 +27,10 @@ enum class Call : std::uint8_t {
   exists,
   identify,
   allocate,
+  rename,
+  remove,
 };
-inline constexpr std::size_t kCallKinds = 11;
+inline constexpr std::size_t kCallKinds = 13;
 
 // What the platform body must do with the call it is making: fail with
 // `error`, move only part of its bytes (and then fail with `error`, if set),

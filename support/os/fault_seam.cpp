@@ -10,8 +10,8 @@ namespace support::os::fault {
 namespace {
 
 constexpr std::array<std::string_view, kCallKinds> kNames{
-    "open", "close",    "read",   "read_at",  "write",    "write_at",
-    "size", "truncate", "exists", "identify", "allocate",
+    "open",     "close",  "read",     "read_at",  "write",  "write_at", "size",
+    "truncate", "exists", "identify", "allocate", "rename", "remove",
 };
 
 struct State {

@@ -61,6 +61,34 @@ struct Result {
 // Cuts or extends the file to `size` bytes; returns 0 or the error number.
 [[nodiscard]] int truncate(Handle, std::int64_t size);
 
+// Gives the file `from` the name `to`, in one step: no moment when `to`
+// holds part of the file. With `replace` a file named `to` is replaced;
+// without, it never is: the call then fails with an error for which
+// already_exists() holds, even when the file appears just before it, and
+// `from` keeps its name. Both names lie in one folder. 0 or the error number.
+[[nodiscard]] int rename(const std::string& from, const std::string& to, bool replace);
+// Removes the file `name`; 0 or the error number.
+[[nodiscard]] int remove(const std::string& name);
+
+// Files to remove should the process be stopped before they are done:
+// SIGINT, SIGTERM and SIGHUP (on Windows Ctrl+C, Ctrl+Break and the closing
+// of the console window). The stop removes every name of a fixed table, then
+// ends the process as it would have ended it. (SIGPIPE is ignored from the
+// start, so a reader gone is a refused write, which the layers above handle.)
+// A name is watched in a slot of its own, taken by watch_when_stopped (-1
+// when every slot is taken or the name does not fit), and given back by
+// forget_when_stopped.
+[[nodiscard]] int watch_when_stopped(const std::string& name);
+void forget_when_stopped(int slot);
+
+// The folder part of a name, up to and including its last separator (empty
+// for a name in the current folder): a name made by appending to it lies in
+// the same folder.
+[[nodiscard]] std::string_view folder_of(std::string_view name);
+
+// The number of this process, which no other process running has.
+[[nodiscard]] std::uint64_t process_id();
+
 // True when the operating system reports attributes for the name (false for
 // a name holding a NUL byte).
 [[nodiscard]] bool exists(const std::string& name);
@@ -93,6 +121,11 @@ struct FileId {
 // The error number of a transfer asked of a place that a stream (a pipe,
 // standard input or output) has already passed or not yet reached.
 [[nodiscard]] int cannot_position_error();
+// True for the error numbers that say a file of the name is there already
+// (an open that creates a new file, a rename that replaces none).
+[[nodiscard]] bool already_exists(int error);
+// One such error number.
+[[nodiscard]] int already_exists_error();
 // The error number of text whose bytes are no valid characters of its
 // encoding (broken UTF-16 in a text file).
 [[nodiscard]] int invalid_text_error();

@@ -238,6 +238,37 @@ int truncate(Handle handle, std::int64_t size) {
   return 0;
 }
 
+int rename(const std::string& from, const std::string& to, bool replace) {
+  if (const fault::Verdict v = fault::point(fault::Call::rename); v.error) return v.error;
+  Store& s = store();
+  const auto found = s.files.find(from);
+  if (found == s.files.end()) return ENOENT;
+  if (from == to) return 0;
+  if (const auto there = s.files.find(to); there != s.files.end()) {
+    if (!replace) return EEXIST;
+    s.spare.push_back(s.files.extract(there));
+  }
+  Files::node_type node = s.files.extract(found);
+  node.key() = to;
+  s.files.insert(std::move(node));
+  return 0;
+}
+
+int remove(const std::string& name) {
+  if (const fault::Verdict v = fault::point(fault::Call::remove); v.error) return v.error;
+  Store& s = store();
+  const auto found = s.files.find(name);
+  if (found == s.files.end()) return ENOENT;
+  s.spare.push_back(s.files.extract(found));
+  return 0;
+}
+
+// Nothing stops a run in memory from outside.
+int watch_when_stopped(const std::string&) { return 0; }
+void forget_when_stopped(int) {}
+
+std::uint64_t process_id() { return 1; }
+
 bool exists(const std::string& name) {
   if (fault::point(fault::Call::exists).error) return false;
   return store().files.count(name) != 0;
@@ -267,6 +298,14 @@ std::string message(int error) { return std::strerror(error); }
 int out_of_memory_error() { return ENOMEM; }
 
 int name_too_long_error() { return ENAMETOOLONG; }
+
+bool already_exists(int error) { return error == EEXIST; }
+
+int already_exists_error() { return EEXIST; }
+
+std::string_view folder_of(std::string_view name) {
+  return name.substr(0, name.find_last_of('/') + 1);
+}
 
 int cannot_position_error() { return ESPIPE; }
 

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -231,11 +233,102 @@ bool identify(const std::string& name, FileId& id) {
   return true;
 }
 
+int rename(const std::string& from, const std::string& to, bool replace) {
+  if (const fault::Verdict v = fault::point(fault::Call::rename); v.error) return v.error;
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  // A file system without the flag says so; any other error is the answer.
+  if (const int e = errno; e != EINVAL && e != ENOSYS && e != ENOTSUP) return e;
+#endif
+  // A hard link is made only where no file has the name: then the old name
+  // goes. Between the two steps the file has both names, never a part.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  return ::unlink(from.c_str()) == 0 ? 0 : errno;
+}
+
+int remove(const std::string& name) {
+  if (const fault::Verdict v = fault::point(fault::Call::remove); v.error) return v.error;
+  return ::unlink(name.c_str()) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// The names to remove at a stop, in memory that the handler can read without
+// a lock or an allocation: a slot is filled while it is free, then marked.
+struct StopSlot {
+  volatile std::sig_atomic_t used = 0;
+  char name[4096] = {};
+};
+constexpr int kStopSlots = 8;
+StopSlot stop_slots[kStopSlots];
+constexpr int kStops[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe calls: unlink, then the stop's own default action,
+// which ends the process as soon as the handler returns (the signal is held
+// while the handler runs).
+void on_stop(int signal) {
+  for (const StopSlot& slot : stop_slots)
+    if (slot.used) (void)::unlink(slot.name);
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigemptyset(&fallback.sa_mask);
+  (void)::sigaction(signal, &fallback, nullptr);
+  (void)::raise(signal);
+}
+
+// Installed at the first name watched, for the stops not ignored: a process
+// started with SIGHUP ignored (nohup) keeps it ignored.
+void handle_stops() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (const int signal : kStops) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = &on_stop;
+    ::sigemptyset(&action.sa_mask);
+    for (const int other : kStops) ::sigaddset(&action.sa_mask, other);
+    (void)::sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+int watch_when_stopped(const std::string& name) {
+  if (name.size() >= sizeof(StopSlot::name)) return -1;
+  handle_stops();
+  for (int i = 0; i < kStopSlots; ++i) {
+    StopSlot& slot = stop_slots[i];
+    if (slot.used) continue;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    return i;
+  }
+  return -1;
+}
+
+void forget_when_stopped(int slot) {
+  if (slot >= 0 && slot < kStopSlots) stop_slots[slot].used = 0;
+}
+
+std::uint64_t process_id() { return static_cast<std::uint64_t>(::getpid()); }
+
 std::string message(int error) { return std::strerror(error); }
 
 int out_of_memory_error() { return ENOMEM; }
 
 int name_too_long_error() { return ENAMETOOLONG; }
+
+bool already_exists(int error) { return error == EEXIST; }
+
+int already_exists_error() { return EEXIST; }
+
+std::string_view folder_of(std::string_view name) {
+  return name.substr(0, name.find_last_of('/') + 1);
+}
 
 int cannot_position_error() { return ESPIPE; }
 

@@ -180,7 +180,10 @@ TEST(CountArgument, TheLargestCountEndsAsTheDialogueEndsForIt) {
   EXPECT_TRUE(r.files.empty());
 }
 
-TEST(CountArgument, APageThatCannotBeCreatedEndsTheRunAtItsOpen) {
+// The page is written beside its name and takes it only when whole: a
+// folder in its place is met there, at the close, which ends the run naming
+// the page; nothing is left of the page made.
+TEST(CountArgument, APageThatCannotTakeItsNameEndsTheRunAtItsClose) {
   e2e::Setup setup;
   setup.arguments = {"--pagina", "100"};
   setup.prepare = [](const std::filesystem::path& folder) {
@@ -188,10 +191,11 @@ TEST(CountArgument, APageThatCannotBeCreatedEndsTheRunAtItsOpen) {
   };
   const e2e::Outcome r = e2e::run_program("cerchiometro", setup);
   EXPECT_EQ(r.out, "");
-  const std::string err = "At line 205 of file cerchiometro file: \"pi-cifre.htm\"\n" + kTraceback +
+  const std::string err = "At line 217 of file cerchiometro file: \"pi-cifre.htm\"\n" + kTraceback +
                           "Quernal runtime error: " + e2e::os_text(EISDIR) + "\n";
   EXPECT_EQ(e2e::with_platform_text(r.err, err), err);
   EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.files.empty()) << "no temporary stays";
 }
 
 TEST(CountArgument, DigitsTheSystemRefusesEndTheRunWithTheConsoleDiagnostic) {

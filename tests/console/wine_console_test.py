@@ -314,17 +314,22 @@ class Dialogue(InAFolder):
 
     def test_names_given_in_a_shared_console_end_at_once(self):
         # From cmd, with file names: nothing is asked, no Enter is awaited,
-        # and a name with an accent and a blank comes whole.
+        # nothing is said when all goes well (-v tells each output), and a
+        # name with an accent and a blank comes whole.
         self.put("perché due.bin", b"abc")
+        self.put("tre.bin", b"xyz")
         c = self.under_probe(windows_path(program("glificatore")), "perché due.bin")
         self.assertEqual(c.finish(), 0)
         self.assertEqual(c.screen(), [
             "code page before: 437",
-            " Digita il nome del file da trasformare in esadecimale",
-            " Cerco perché due.bin",
-            " Apertura riuscita",
-            " Ha letto  3  caratteri.",
-            " Chiusura riuscita di perché due.bin.txt",
+            "code page after: 437",
+            "exit code: 0",
+        ])
+        c = self.under_probe(windows_path(program("glificatore")), "-v", "tre.bin")
+        self.assertEqual(c.finish(), 0)
+        self.assertEqual(c.screen(), [
+            "code page before: 437",
+            "tre.bin: 3 byte -> tre.bin.txt",
             "code page after: 437",
             "exit code: 0",
         ])
@@ -371,7 +376,10 @@ class WindowOfItsOwn(InAFolder):
 
     def test_files_dropped_on_the_icon_wait_for_enter(self):
         # Explorer starts the program with the dropped files' full paths, in
-        # a window of its own: the jobs run, then the window waits for Enter.
+        # a window of its own: the jobs run, each output and each failure
+        # told (as with -v, the window being the only place to see them),
+        # then the window waits for Enter. Lines wider than the console
+        # wrap at its 80 columns.
         self.put("perché 1.jpg", b"jpeg")
         foto = windows_path(os.path.join(self.folder, "perché 1.jpg"))
         manca = windows_path(os.path.join(self.folder, "manca.jpg"))
@@ -380,18 +388,13 @@ class WindowOfItsOwn(InAFolder):
         self.assertTrue(c.still_running_after(1.0), "the window must wait for Enter")
         c.type(ENTER)
         self.assertEqual(c.finish(), 1)
-        self.assertEqual(c.screen(), [
-            " Digita il nome del file da trasformare in esadecimale",
-            " Cerco " + foto,
-            " Apertura riuscita",
-            " Ha letto  4  caratteri.",
-            " Chiusura riuscita di " + foto + ".txt",
-            " Digita il nome del file da trasformare in esadecimale",
-            " Cerco " + manca,
-            " Non trovo " + manca,
-            " ...altro tentativo...",
+        lines = [
+            foto + ": 4 byte -> " + foto + ".txt",
+            "glificatore: " + manca + ": File not found",
             " Ha finito. Un invio...",
-        ])
+        ]
+        self.assertEqual(c.screen(), [line[at:at + 80] for line in lines
+                                      for at in range(0, len(line), 80)])
         self.assertEqual(self.files()["perché 1.jpg.txt"], glyph_hex(b"jpeg"))
 
     def test_a_file_dropped_on_a_program_that_takes_none(self):
@@ -457,6 +460,24 @@ class CtrlC(InAFolder):
         self.assertEqual(screen[1], " Digita 0 per operare COMUNQUE manualmente")
         self.assertEqual(screen[-2:], ["code page after: 437", model_exit])
         self.assertFalse(any("runtime error" in line for line in screen), screen)
+
+    def test_ctrl_c_while_an_output_is_written(self):
+        # The output's temporary goes with the process: no part of the text
+        # stands anywhere. The source is sparse, 1 GiB, so that the job is
+        # caught while it runs.
+        with open(os.path.join(self.folder, "grande.bin"), "wb") as f:
+            f.truncate(1 << 30)
+        c = self.under_probe(windows_path(program("glificatore")), "-c", "grande.bin")
+
+        def temporaries():
+            return [n for n in os.listdir(self.folder) if n.endswith(".incompleto")]
+        while not temporaries():
+            self.assertFalse(c.ended(), c.screen())
+            self.assertLess(time.monotonic(), c.deadline, "no temporary appeared")
+            time.sleep(0.01)
+        c.type(CTRL_C)
+        c.finish()
+        self.assertEqual(sorted(os.listdir(self.folder)), ["grande.bin"], c.screen())
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
 // glificatore in a pipe: "-" as a FILE reads standard input and writes the
-// text, or the decoded bytes, to standard output, which then carries the
-// data alone while the console lines go to standard error. A closed or full
-// output is told with its reason and makes the job fail (status 1), never a
-// hang or a death by signal. And a standard output that the parent left
+// text, or the decoded bytes, to standard output, which carries the data
+// alone; the jobs say nothing unless they fail or -v asks, and then on
+// standard error. A closed or full output is told with its reason, stops
+// the job at once (as little input read as was in flight) and makes it fail
+// (status 1), never a hang or a death by signal. A filter makes no names, so
+// its sections have no limit. And a standard output that the parent left
 // non-blocking is waited on: no line or byte is lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,10 +32,8 @@ e2e::Outcome in_pipe(std::vector<std::string> argomenti, std::string ingresso, F
   return e2e::run_program("glificatore", setup);
 }
 
-std::string righe_codifica(std::size_t letti) {
-  return righe({" Digita il nome del file da trasformare in esadecimale", " Cerco -",
-                " Apertura riuscita", " Ha letto  " + std::to_string(letti) + "  caratteri.",
-                " Chiusura riuscita di -"});
+std::string failure(const std::string& name, const std::string& reason) {
+  return "glificatore: " + name + ": " + reason + "\n";
 }
 
 // Sources around the encoder's line (36 bytes) and the file layer's 16 KB
@@ -51,7 +51,7 @@ TEST(Filtro, EncodesStandardInputToStandardOutput) {
          {std::vector<std::string>{"-c", "-"}, std::vector<std::string>{"-"}}) {
       const e2e::Outcome r = in_pipe(argomenti, sorgente);
       EXPECT_EQ(r.out, dialogo::glifi(sorgente));
-      EXPECT_EQ(r.err, righe_codifica(n));
+      EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.status, 0);
       EXPECT_TRUE(r.files.empty());
     }
@@ -65,10 +65,7 @@ TEST(Filtro, DecodesStandardInputToStandardOutput) {
     const std::string testo = dialogo::glifi(sorgente);
     const e2e::Outcome r = in_pipe({"-d", "-"}, testo);
     EXPECT_EQ(r.out, sorgente);
-    EXPECT_EQ(r.err,
-              righe({" Digita il nome del file da decodificare", " Cerco -", " Apertura riuscita",
-                     " Ha letto  " + std::to_string(testo.size()) + "  caratteri.",
-                     " Chiusura riuscita file con estensione .x2345"}));
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.files.empty());
   }
@@ -78,12 +75,11 @@ TEST(Filtro, DecodesStandardInputToStandardOutput) {
 // -d is encoded like any other input.
 TEST(Filtro, SectionsFollowOneAnotherAndATextIsDecodedOnlyWithD) {
   const std::string testo = dialogo::glifi("prima") + "\xD0" + dialogo::glifi("seconda");
-  const e2e::Outcome r = in_pipe({"-d", "-e", ".bin", "-"}, testo);
+  const e2e::Outcome r = in_pipe({"-d", "-e", ".bin", "-v", "-"}, testo);
   EXPECT_EQ(r.out, "primaseconda");
-  EXPECT_EQ(r.err, righe({" Digita il nome del file da decodificare", " Cerco -",
-                          " Apertura riuscita", " Apre il file  2346",
-                          " Ha letto  " + std::to_string(testo.size()) + "  caratteri.",
-                          " Chiusura riuscita file con estensione .bin2346"}));
+  EXPECT_EQ(r.err,
+            "standard input: 5 byte -> standard output\n"
+            "standard input: 7 byte -> standard output\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.files.empty());
 
@@ -96,17 +92,67 @@ TEST(Filtro, SectionsFollowOneAnotherAndATextIsDecodedOnlyWithD) {
 // Beside files: every job's lines go to standard error, so that standard
 // output holds the data of "-" alone; the files are made as ever.
 TEST(Filtro, OtherJobsTalkOnStandardErrorToo) {
-  const e2e::Outcome r = in_pipe({"-c", "a.bin", "-", "manca.bin"}, "dati", {{"a.bin", "uno"}});
+  const e2e::Outcome r =
+      in_pipe({"-v", "-c", "a.bin", "-", "manca.bin"}, "dati", {{"a.bin", "uno"}});
   EXPECT_EQ(r.out, dialogo::glifi("dati"));
-  EXPECT_EQ(
-      r.err,
-      righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
-             " Apertura riuscita", " Ha letto  3  caratteri.", " Chiusura riuscita di a.bin.txt"}) +
-          righe_codifica(4) +
-          righe({" Digita il nome del file da trasformare in esadecimale", " Cerco manca.bin",
-                 " Non trovo manca.bin", " ...altro tentativo..."}));
+  const std::string atteso =
+      "a.bin: 3 byte -> a.bin.txt\n"
+      "standard input: 4 byte -> standard output\n" +
+      failure("manca.bin", e2e::os_text(ENOENT));
+  EXPECT_EQ(e2e::with_platform_text(r.err, atteso), atteso);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.files, (Files{{"a.bin", "uno"}, {"a.bin.txt", dialogo::glifi("uno")}}));
+}
+
+// Every job runs, whatever the jobs before it did, and any failure makes the
+// status 1: the filter's job after a failed one, a failed filter's job
+// before another, and a failed job after the filter's.
+TEST(Filtro, EveryJobRunsWhateverTheOnesBeforeDid) {
+  const std::string manca = failure("manca.bin", e2e::os_text(ENOENT));
+  {
+    SCOPED_TRACE("- after a failed job");
+    const e2e::Outcome r = in_pipe({"-c", "manca.bin", "-"}, "dati");
+    EXPECT_EQ(r.out, dialogo::glifi("dati"));
+    EXPECT_EQ(e2e::with_platform_text(r.err, manca), manca);
+    EXPECT_EQ(r.status, 1);
+  }
+  {
+    SCOPED_TRACE("a failed job after -");
+    const e2e::Outcome r = in_pipe({"-c", "-", "manca.bin"}, "dati");
+    EXPECT_EQ(r.out, dialogo::glifi("dati"));
+    EXPECT_EQ(e2e::with_platform_text(r.err, manca), manca);
+    EXPECT_EQ(r.status, 1);
+  }
+  {
+    SCOPED_TRACE("a job after a failed -");
+    e2e::Setup setup;
+    setup.files = {{"a.bin", "uno"}};
+    const e2e::Outcome r = e2e::run_in_child(
+        [] {
+          e2e::make_stdin_refuse_reads();
+          e2e::exec_program("glificatore", {"-d", "-", "a.bin"});
+        },
+        setup);
+    const std::string atteso = failure("standard input", e2e::os_text(e2e::stdin_refusal_error()));
+    EXPECT_EQ(e2e::with_platform_text(r.err, atteso), atteso);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dialogo::file(r, "a.bin.x2345"), "") << "a.bin decoded all the same";
+  }
+}
+
+// A filter's sections have no names, and so no counter to run out: every
+// one of them passes, far past the 7655 a file's decoding can name.
+TEST(Filtro, SectionsHaveNoLimit) {
+  std::string testo, atteso;
+  for (int i = 0; i < 10001; ++i) {
+    const std::string byte(1, static_cast<char>('a' + i % 26));
+    testo += dialogo::glifi(byte) + "\xD0";
+    atteso += byte;
+  }
+  const e2e::Outcome r = in_pipe({"-d", "-"}, testo);
+  EXPECT_EQ(r.out, atteso);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 // Standard input can be read only once.
@@ -120,7 +166,7 @@ TEST(Filtro, DashTwiceIsAUsageError) {
 
 // A standard output that refuses the data: a reader gone (a pipe closed at
 // its other end) or a full device, at a hand-over of the buffer (a large
-// input) or only at the end (a small one). The job says why and fails alone.
+// input) or only at the end (a small one). The job says why, once, and fails.
 TEST(Filtro, RefusedOutputIsToldWithItsReasonAndStatusOne) {
   const struct {
     const char* why;
@@ -148,21 +194,56 @@ TEST(Filtro, RefusedOutputIsToldWithItsReasonAndStatusOne) {
             e2e::exec_program("glificatore", {"-c", "-"});
           },
           setup);
-      // A large input fails at the first hand-over of the buffer: the record
-      // after the 8192 that fill it, which holds source byte 7969. A small
-      // one is refused only at the end.
-      const std::string atteso =
-          righe({" Digita il nome del file da trasformare in esadecimale", " Cerco -",
-                 " Apertura riuscita",
-                 n < kBuffer ? " Ha letto  10  caratteri."
-                             : " Errore scrittura a  8193  avendo letto  7969",
-                 " Chiusura riuscita di -",
-                 " Errore di scrittura sullo standard output: " + e2e::os_text(c.error)});
+      // Told once, whether a record write met it (a large input, at the
+      // first hand-over of the buffer) or only the close (a small one).
+      const std::string atteso = failure("standard output", e2e::os_text(c.error));
       EXPECT_EQ(r.out, "");
       EXPECT_EQ(e2e::with_platform_text(r.err, atteso), atteso);
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.status, 1);
     }
+  }
+}
+
+// A reader gone stops the filter at once: of thousands of small sections,
+// each handed to the system at its own close, no more input is read than the
+// one buffer in flight when the output was refused.
+TEST(Filtro, AReaderGoneStopsTheFilterAtOnce) {
+  std::string testo;
+  for (int i = 0; i < 5000; ++i) testo += dialogo::glifi(std::string(100, 'x')) + "\xD0";
+  ASSERT_GT(testo.size(), 50 * kBuffer);
+  e2e::Setup setup;
+  setup.files = {{"in.txt", testo}};
+  const e2e::Outcome r = e2e::run_in_child(
+      [] {
+        // Standard input a file shared with this child, whose offset then
+        // tells how much the program read; standard output a pipe whose
+        // reader has gone.
+        const int input = ::open("in.txt", O_RDONLY);
+        int ends[2];
+        if (input < 0 || ::pipe(ends) != 0) ::_exit(126);
+        ::close(ends[0]);
+        const pid_t program = ::fork();
+        if (program == 0) {
+          ::dup2(input, 0);
+          ::dup2(ends[1], 1);
+          e2e::exec_program("glificatore", {"-d", "-"});
+        }
+        ::close(ends[1]);
+        int status = 0;
+        if (::waitpid(program, &status, 0) != program || !WIFEXITED(status)) ::_exit(124);
+        const std::string read_so_far = std::to_string(::lseek(input, 0, SEEK_CUR));
+        if (::write(1, read_so_far.data(), read_so_far.size()) < 0) ::_exit(125);
+        ::_exit(WEXITSTATUS(status));
+      },
+      setup);
+  const std::string atteso = failure("standard output", e2e::os_text(EPIPE));
+  EXPECT_EQ(e2e::with_platform_text(r.err, atteso), atteso);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.signal, 0);
+  // Wine keeps a Windows file's place apart from the POSIX descriptor's.
+  if (!e2e::windows_target()) {
+    EXPECT_LE(std::stoll(r.out), static_cast<long long>(kBuffer));
   }
 }
 
@@ -211,22 +292,27 @@ e2e::Outcome with_nonblocking_output(std::vector<std::string> argomenti, const e
       setup);
 }
 
+// The console lines of a pilot file's 300 jobs.
 TEST(NonBlockingOutput, EveryConsoleLineArrivesWhole) {
   e2e::Setup setup;
-  std::vector<std::string> arguments = {"-c"};
-  std::string expected;
+  std::string pilot = "1\n";
+  std::string expected = righe(
+      {" Digita 0 per operare COMUNQUE manualmente", " Pilotato dal file glificatoreinu.txt"});
   for (int i = 0; i < 300; ++i) {
     // Built by appending, which GCC 12 does not mistake for an overlapping copy.
     std::string name = "file";
     name += std::to_string(1000 + i);
     name += ".bin";
     setup.files.emplace(name, "x");
-    arguments.push_back(name);
+    pilot += name + "\n";
     expected += righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + name,
                        " Apertura riuscita", " Ha letto  1  caratteri.",
                        " Chiusura riuscita di " + name + ".txt"});
   }
-  const e2e::Outcome r = with_nonblocking_output(arguments, setup);
+  setup.files.emplace("glificatoreinu.txt", pilot);
+  setup.stdin_bytes = "5\n\n";
+  expected += dialogo::kFine;
+  const e2e::Outcome r = with_nonblocking_output({}, setup);
   EXPECT_EQ(r.out, expected);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
@@ -237,7 +323,7 @@ TEST(NonBlockingOutput, EveryByteOfTheFilterArrives) {
   setup.stdin_bytes = dialogo::casuali(100000, 11);
   const e2e::Outcome r = with_nonblocking_output({"-c", "-"}, setup);
   EXPECT_EQ(r.out, dialogo::glifi(setup.stdin_bytes));
-  EXPECT_EQ(r.err, righe_codifica(100000));
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
 }
 

@@ -1,7 +1,10 @@
-// glificatore started with file names: one job for each, as a pilot file
-// runs it, asking nothing. Every run here has an empty standard input, so a
-// run that asked anything or waited for Enter would meet the end of its input
-// and end with status 2 and "End of file".
+// glificatore started with file names: one job for each, making the files a
+// pilot file makes, asking nothing and saying nothing when all goes well. A
+// job that fails says so in one line on standard error, "glificatore: NAME:
+// REASON", and -v gives a line there for each output made. Every run here
+// has an empty standard input, so a run that asked anything or waited for
+// Enter would meet the end of its input and end with status 2 and "End of
+// file".
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -41,9 +44,8 @@ e2e::Outcome run_with_arguments(std::vector<std::string> arguments, Files files 
   return e2e::run_program("glificatore", with_arguments(std::move(arguments), std::move(files)));
 }
 
-// The same jobs from "glificatoreinu.txt": the lines of its jobs alone, its
-// opening and closing lines taken off, and the files it leaves but the
-// pilot file.
+// The same jobs from "glificatoreinu.txt": the files it leaves but the pilot
+// file (and the lines of its jobs, its opening and closing lines taken off).
 struct PilotRun {
   std::string job_lines;
   Files files;
@@ -63,16 +65,20 @@ PilotRun run_from_pilot_file(const std::string& pilot, Files files) {
   return p;
 }
 
-// The lines of a whole encoding and of a whole decoding of one section.
+// The -v lines of a whole encoding and of a whole decoding of one section.
 std::string encoded(const std::string& name, std::size_t bytes) {
-  return righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + name,
-                " Apertura riuscita", " Ha letto  " + std::to_string(bytes) + "  caratteri.",
-                " Chiusura riuscita di " + name + ".txt"});
+  return name + ": " + std::to_string(bytes) + " byte -> " + name + ".txt\n";
 }
 std::string decoded(const std::string& name, std::size_t bytes) {
-  return righe({" Digita il nome del file da decodificare", " Cerco " + name, " Apertura riuscita",
-                " Ha letto  " + std::to_string(bytes) + "  caratteri.",
-                " Chiusura riuscita file con estensione .x2345"});
+  return name + ": " + std::to_string(bytes) + " byte -> " + name + ".x2345\n";
+}
+
+// The line of a failed job.
+std::string failure(const std::string& name, const std::string& reason) {
+  return "glificatore: " + name + ": " + reason + "\n";
+}
+std::string kept(const std::string& name) {
+  return failure(name, "esiste già: non lo sostituisco senza -f");
 }
 
 // Two sections, so that decoding makes two files.
@@ -91,6 +97,7 @@ TEST(RigaDiComando, RunsTheJobsAPilotFileRuns) {
     std::vector<std::string> arguments;
     std::string pilot;
     int status;
+    std::string err = "";
   } cases[] = {
       {"one file encoded", {"-c", "dati.bin"}, "1\n\"dati.bin\"\n", 0},
       {"several files, names with blanks and accents",
@@ -100,7 +107,8 @@ TEST(RigaDiComando, RunsTheJobsAPilotFileRuns) {
       {"a missing file among good ones: the others are still done",
        {"-c", "dati.bin", "manca.bin", "due parole.bin"},
        "1\n\"dati.bin\"\n\"manca.bin\"\n\"due parole.bin\"\n",
-       1},
+       1,
+       failure("manca.bin", e2e::os_text(ENOENT))},
       {"decoded with -d: manual mode's extension",
        {"-d", "sezioni.txt", "pagina.htm"},
        "0\n\"sezioni.txt\" \".x\"\n\"pagina.htm\" \".x\"\n",
@@ -108,7 +116,8 @@ TEST(RigaDiComando, RunsTheJobsAPilotFileRuns) {
       {"-d with a missing file",
        {"-d", "manca.txt", "sezioni.txt"},
        "0\n\"manca.txt\" \".x\"\n\"sezioni.txt\" \".x\"\n",
-       1},
+       1,
+       failure("manca.txt", e2e::os_text(ENOENT))},
       {"-e gives the extension",
        {"-d", "-e", ".zip", "sezioni.txt"},
        "0\n\"sezioni.txt\" \".zip\"\n",
@@ -126,8 +135,8 @@ TEST(RigaDiComando, RunsTheJobsAPilotFileRuns) {
     SCOPED_TRACE(c.why);
     const e2e::Outcome r = run_with_arguments(c.arguments, sources);
     const PilotRun p = run_from_pilot_file(c.pilot, sources);
-    EXPECT_EQ(r.out, p.job_lines);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(e2e::with_platform_text(r.err, c.err), c.err);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.files, p.files);
   }
@@ -183,16 +192,17 @@ TEST(RigaDiComando, WithoutOptionsOnlyTheEncodersTextsAreDecoded) {
     lines += encoded(name, bytes.size());
     left[name + ".txt"] = dialogo::glifi(bytes);
   }
+  names.insert(names.begin(), "-v");
   const e2e::Outcome r = run_with_arguments(names, pages);
-  EXPECT_EQ(r.out, lines);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, lines);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files, left);
 
   // The encoder's own texts, made by the program itself.
   constexpr std::size_t kLongest = 3 * 36 + 2;
   Files sources;
-  std::vector<std::string> to_encode = {"-c"}, to_choose;
+  std::vector<std::string> to_encode = {"-c"}, to_choose = {"--verbose"};
   std::string decoding_lines;
   for (std::size_t n = 0; n <= kLongest; ++n) {
     std::string name = std::to_string(n);
@@ -200,13 +210,14 @@ TEST(RigaDiComando, WithoutOptionsOnlyTheEncodersTextsAreDecoded) {
     sources[name] = dialogo::casuali(n, static_cast<std::uint32_t>(n));
     to_encode.push_back(name);
     to_choose.push_back(name + ".txt");
-    decoding_lines += decoded(name + ".txt", dialogo::lunghezza_glifi(n));
+    decoding_lines += decoded(name + ".txt", n);
   }
   const e2e::Outcome texts = run_with_arguments(to_encode, sources);
-  ASSERT_EQ(texts.status, 0) << texts.out;
+  ASSERT_EQ(texts.status, 0) << texts.err;
+  EXPECT_EQ(texts.out + texts.err, "") << "quiet without -v";
   const e2e::Outcome back = run_with_arguments(to_choose, texts.files);
-  EXPECT_EQ(back.out, decoding_lines);
-  EXPECT_EQ(back.err, "");
+  EXPECT_EQ(back.out, "");
+  EXPECT_EQ(back.err, decoding_lines);
   EXPECT_EQ(back.status, 0);
   for (const auto& [name, bytes] : sources)
     EXPECT_EQ(dialogo::file(back, name + ".txt.x2345"), bytes);
@@ -218,11 +229,11 @@ TEST(RigaDiComando, ChoosesForEachFileAndTakesEveryName) {
   // are, never asked for. A file named "-" is "./-": "-" alone is standard
   // input.
   const e2e::Outcome r = run_with_arguments(
-      {"a.b", "vecchio.txt", "./-", "--", "-c", "-d"},
+      {"-v", "a.b", "vecchio.txt", "./-", "--", "-c", "-d"},
       {{"a.b", "ab"}, {"vecchio.txt", dialogo::glifi("xy")}, {"-", "m"}, {"-c", "c"}, {"-d", "d"}});
-  EXPECT_EQ(r.out, encoded("a.b", 2) + decoded("vecchio.txt", 16) + encoded("./-", 1) +
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, encoded("a.b", 2) + decoded("vecchio.txt", 2) + encoded("./-", 1) +
                        encoded("-c", 1) + encoded("-d", 1));
-  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.files.size(), 10u);
   EXPECT_EQ(dialogo::file(r, "a.b.txt"), dialogo::glifi("ab"));
@@ -234,11 +245,82 @@ TEST(RigaDiComando, ChoosesForEachFileAndTakesEveryName) {
 
 TEST(RigaDiComando, AnEmptyNameIsAFileNotFound) {
   const e2e::Outcome r = run_with_arguments({"-c", ""});
-  EXPECT_EQ(r.out, righe({" Digita il nome del file da trasformare in esadecimale", " Cerco ",
-                          " Non trovo ", " ...altro tentativo..."}));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  const std::string expected = failure("", e2e::os_text(ENOENT));
+  EXPECT_EQ(e2e::with_platform_text(r.err, expected), expected);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.files.empty());
+}
+
+// A FILE is the shell's word, whole: trailing (and leading) blanks are part
+// of the name, and a name that differs from a file's only by them is
+// another file.
+TEST(RigaDiComando, AFileIsTakenAsGiven) {
+  if (e2e::windows_target())
+    GTEST_SKIP() << "Windows itself drops a name's trailing blanks, whoever passes it";
+  const struct {
+    const char* why;
+    std::vector<std::string> arguments;
+    Files files;
+    std::string err;
+    Files made;
+  } cases[] = {
+      {"a trailing blank", {"-c", "a "}, {{"a ", "x"}}, "", {{"a .txt", dialogo::glifi("x")}}},
+      {"blanks both sides",
+       {"-c", " b  "},
+       {{" b  ", "y"}},
+       "",
+       {{" b  .txt", dialogo::glifi("y")}}},
+      {"only the name without the blank is there",
+       {"-c", "a "},
+       {{"a", "z"}},
+       failure("a ", e2e::os_text(ENOENT)),
+       {}},
+      {"decoded, its outputs named by the whole name",
+       {"-d", "t "},
+       {{"t ", dialogo::glifi("uv")}},
+       "",
+       {{"t .x2345", "uv"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const e2e::Outcome r = run_with_arguments(c.arguments, c.files);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(e2e::with_platform_text(r.err, c.err), c.err);
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    Files left = c.files;
+    left.insert(c.made.begin(), c.made.end());
+    EXPECT_EQ(r.files, left);
+  }
+}
+
+// -v (--verbose) tells each output as it is made whole: the source, its bytes
+// (those read when encoding, those of the section when decoding) and the
+// output's name; a decoding a line per section. Failures still come as their
+// one line, in the order the jobs meet them.
+TEST(RigaDiComando, VerboseTellsEachOutput) {
+  const std::string three = dialogo::glifi("uno") + "\xD0" + "\xD0" + dialogo::glifi("tre");
+  const e2e::Outcome r =
+      run_with_arguments({"--verbose", "-e", ".b", "-d", "s.txt", "manca.txt", "v.txt"},
+                         {{"s.txt", three}, {"v.txt", dialogo::glifi("")}});
+  EXPECT_EQ(r.out, "");
+  const std::string expected =
+      "s.txt: 3 byte -> s.txt.b2345\n"
+      "s.txt: 0 byte -> s.txt.b2346\n"
+      "s.txt: 3 byte -> s.txt.b2347\n" +
+      failure("manca.txt", e2e::os_text(ENOENT)) + "v.txt: 0 byte -> v.txt.b2345\n";
+  EXPECT_EQ(e2e::with_platform_text(r.err, expected), expected);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(dialogo::file(r, "s.txt.b2346"), "");
+  EXPECT_EQ(dialogo::file(r, "s.txt.b2347"), "tre");
+
+  // Without -v the same run says only what failed.
+  const e2e::Outcome quiet =
+      run_with_arguments({"-d", "-f", "-e", ".b", "s.txt", "manca.txt"}, {{"s.txt", three}});
+  EXPECT_EQ(quiet.out, "");
+  const std::string only_failure = failure("manca.txt", e2e::os_text(ENOENT));
+  EXPECT_EQ(e2e::with_platform_text(quiet.err, only_failure), only_failure);
+  EXPECT_EQ(quiet.status, 1);
 }
 
 // A name that is no regular file is not read ahead to choose the job: a
@@ -267,20 +349,16 @@ TEST(RigaDiComando, APipeIsNotReadAhead) {
   ::kill(writer, SIGKILL);
   ::waitpid(writer, nullptr, 0);
   EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, righe({" Digita il nome del file da trasformare in esadecimale", " Cerco pipa",
-                          " Apertura riuscita", " Ha letto  0  caratteri.",
-                          " Errore di lettura dal file pipa: " + e2e::os_text(ESPIPE),
-                          " Chiusura riuscita di pipa.txt"}) +
-                       encoded("b.bin", 1));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, failure("pipa", e2e::os_text(ESPIPE)));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(dialogo::file(r, "pipa.txt"), dialogo::glifi(""));
-  EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
+  // The text of a source not read whole is no text: nothing is left of it.
+  EXPECT_EQ(r.files, (Files{{"b.bin", "b"}, {"b.bin.txt", dialogo::glifi("b")}}));
 }
 
 // On the command line a job that cannot open, create or finish its files
-// says why in its own lines and fails alone: the next job runs, and the
-// status is 1. No file of the user's is replaced without -f.
+// says why in one line on standard error and fails alone: the next job runs,
+// and the status is 1. No file of the user's is replaced without -f.
 TEST(RigaDiComando, AJobFailsAlone) {
   const std::string text = dialogo::glifi("ab");
   // A first section of a whole glyph line, so that the choice decodes it.
@@ -302,68 +380,56 @@ TEST(RigaDiComando, AJobFailsAlone) {
     std::vector<std::string> arguments;  // b.bin follows them
     Files files;
     std::function<void(const fs::path&)> prepare;
-    std::string lines;  // before those of b.bin
-    Files left;         // besides b.bin and b.bin.txt
+    std::string err;
+    Files left;  // besides b.bin and b.bin.txt
   } cases[] = {
       {"an existing text is kept",
        {"a.bin"},
        {{"a.bin", "a"}, {"a.bin.txt", "mine"}},
        {},
-       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
-              " Esiste già a.bin.txt: non lo sostituisco senza -f"}),
+       kept("a.bin.txt"),
        {{"a.bin", "a"}, {"a.bin.txt", "mine"}}},
       {"the decoder's first output is kept",
        {"f.txt"},
        {{"f.txt", text}, {"f.txt.x2345", "mine"}},
        {},
-       righe({" Digita il nome del file da decodificare", " Cerco f.txt",
-              " Esiste già f.txt.x2345: non lo sostituisco senza -f"}),
+       kept("f.txt.x2345"),
        {{"f.txt", text}, {"f.txt.x2345", "mine"}}},
       {"a later section's output is kept: the job stops there",
        {"f.txt"},
        {{"f.txt", two_sections}, {"f.txt.x2346", "mine"}},
        {},
-       righe({" Digita il nome del file da decodificare", " Cerco f.txt", " Apertura riuscita",
-              " Apre il file  2346", " Esiste già f.txt.x2346: non lo sostituisco senza -f",
-              " Ha letto  87  caratteri.", " Chiusura riuscita file con estensione .x2346"}),
+       kept("f.txt.x2346"),
        {{"f.txt", two_sections}, {"f.txt.x2345", first_section}, {"f.txt.x2346", "mine"}}},
       {"an output that is a folder, even with -f",
        {"-f", "a.bin"},
        {{"a.bin", "a"}},
        [](const fs::path& folder) { fs::create_directory(folder / "a.bin.txt"); },
-       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
-              " Errore di creazione del file a.bin.txt: " + e2e::os_text(EISDIR)}),
+       failure("a.bin.txt", e2e::os_text(EISDIR)),
        {{"a.bin", "a"}}},
       {"an input that is a folder",
        {"a.bin"},
        {},
        [](const fs::path& folder) { fs::create_directory(folder / "a.bin"); },
-       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
-              " Errore di apertura del file a.bin: " + e2e::os_text(EISDIR)}),
+       failure("a.bin", e2e::os_text(EISDIR)),
        {}},
       {"an output name too long for the system",
        {long_name},
        {{long_name, "a"}},
        {},
-       righe(
-           {" Digita il nome del file da trasformare in esadecimale", " Cerco " + long_name,
-            " Errore di creazione del file " + long_name + ".txt: " + e2e::os_text(ENAMETOOLONG)}),
+       failure(long_name + ".txt", e2e::os_text(ENAMETOOLONG)),
        {{long_name, "a"}}},
       {"a name past the file layer's limit",
        {past_limit},
        {},
        make_folders,
-       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco " + past_limit,
-              " Errore di apertura del file " + past_limit + ": " + e2e::os_text(ENAMETOOLONG)}),
+       failure(past_limit, e2e::os_text(ENAMETOOLONG)),
        {}},
       {"an output name past the file layer's limit",
        {output_past_limit},
        {},
        make_folders,
-       righe({" Digita il nome del file da trasformare in esadecimale",
-              " Cerco " + output_past_limit,
-              " Errore di creazione del file " + output_past_limit +
-                  ".txt: " + e2e::os_text(ENAMETOOLONG)}),
+       failure(output_past_limit + ".txt", e2e::os_text(ENAMETOOLONG)),
        {}},
   };
   for (const auto& c : cases) {
@@ -375,9 +441,8 @@ TEST(RigaDiComando, AJobFailsAlone) {
     e2e::Setup setup = with_arguments(arguments, files);
     setup.prepare = c.prepare;
     const e2e::Outcome r = e2e::run_program("glificatore", setup);
-    const std::string expected = c.lines + encoded("b.bin", 1);
-    EXPECT_EQ(e2e::with_platform_text(r.out, expected), expected);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(e2e::with_platform_text(r.err, c.err), c.err);
     EXPECT_EQ(r.status, 1);
     Files left = c.left;
     left["b.bin"] = "b";
@@ -386,37 +451,30 @@ TEST(RigaDiComando, AJobFailsAlone) {
   }
 }
 
-// Last bytes that the system refuses at the close (a full disk: the device
-// that is always full, behind the output's name) fail their job alone.
-TEST(RigaDiComando, LastBytesRefusedAtTheCloseFailTheirJobAlone) {
+// An output is written beside its name and takes the name only when whole:
+// with -f a link of that name to a device (here one that is always full) is
+// replaced by the whole output, and nothing is written through it. (A full
+// disk at the close is staged by the fault tests.)
+TEST(RigaDiComando, AnOutputTakesItsNameOnlyWhenWhole) {
   if (e2e::windows_target()) GTEST_SKIP() << "Windows has no device that is always full";
   const struct {
     const char* why;
     std::string name;
     std::string bytes;
     std::string output;
-    std::string lines;
+    std::string made;
   } cases[] = {
-      {"the encoder's text", "a.bin", "a", "a.bin.txt",
-       righe({" Digita il nome del file da trasformare in esadecimale", " Cerco a.bin",
-              " Apertura riuscita", " Ha letto  1  caratteri.",
-              " Errore di scrittura sul file a.bin.txt: " + e2e::os_text(ENOSPC),
-              " Chiusura riuscita di a.bin.txt"})},
-      {"the decoder's output", "f.txt", dialogo::glifi("ab"), "f.txt.x2345",
-       righe({" Digita il nome del file da decodificare", " Cerco f.txt", " Apertura riuscita",
-              " Ha letto  16  caratteri.",
-              " Errore di scrittura sul file f.txt.x2345: " + e2e::os_text(ENOSPC),
-              " Chiusura riuscita file con estensione .x2345"})},
+      {"the encoder's text", "a.bin", "a", "a.bin.txt", dialogo::glifi("a")},
+      {"the decoder's output", "f.txt", dialogo::glifi("ab"), "f.txt.x2345", "ab"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    e2e::Setup setup = with_arguments({"-f", c.name, "b.bin"}, {{c.name, c.bytes}, {"b.bin", "b"}});
+    e2e::Setup setup = with_arguments({"-f", c.name}, {{c.name, c.bytes}});
     setup.links[c.output] = "/dev/full";
     const e2e::Outcome r = e2e::run_program("glificatore", setup);
-    EXPECT_EQ(r.out, c.lines + encoded("b.bin", 1));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(dialogo::file(r, "b.bin.txt"), dialogo::glifi("b"));
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.files, (Files{{c.name, c.bytes}, {c.output, c.made}}));
   }
 }
 
@@ -429,14 +487,14 @@ TEST(RigaDiComando, WithForceOutputsReplaceAsAPilotFileDoes) {
                        {"sezioni.txt.x2346", "old second"}};
   const e2e::Outcome encoding = run_with_arguments({"-f", "-c", "a.bin"}, files);
   const PilotRun encoding_pilot = run_from_pilot_file("1\n\"a.bin\"\n", files);
-  EXPECT_EQ(encoding.out, encoding_pilot.job_lines);
+  EXPECT_EQ(encoding.out + encoding.err, "");
   EXPECT_EQ(encoding.status, 0);
   EXPECT_EQ(encoding.files, encoding_pilot.files);
   EXPECT_EQ(dialogo::file(encoding, "a.bin.txt"), dialogo::glifi("a"));
 
   const e2e::Outcome decoding = run_with_arguments({"-d", "-f", "sezioni.txt"}, files);
   const PilotRun decoding_pilot = run_from_pilot_file("0\n\"sezioni.txt\" \".x\"\n", files);
-  EXPECT_EQ(decoding.out, decoding_pilot.job_lines);
+  EXPECT_EQ(decoding.out + decoding.err, "");
   EXPECT_EQ(decoding.status, 0);
   EXPECT_EQ(decoding.files, decoding_pilot.files);
   EXPECT_EQ(dialogo::file(decoding, "sezioni.txt.x2346"), "seconda");
@@ -484,9 +542,9 @@ TEST_F(AltraCartella, OutputsGoBesideTheirFile) {
   put("vecchia.txt", dialogo::glifi("vecchia"));
   const std::string foto = full_name("foto 1.jpg");
   const std::string vecchia = full_name("vecchia.txt");
-  const e2e::Outcome r = run_with_arguments({foto, vecchia});
-  EXPECT_EQ(r.out, encoded(foto, 4) + decoded(vecchia, 26));
-  EXPECT_EQ(r.err, "");
+  const e2e::Outcome r = run_with_arguments({"-v", foto, vecchia});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, encoded(foto, 4) + decoded(vecchia, 7));
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.files.empty()) << "nothing in the current folder";
   EXPECT_EQ(read("foto 1.jpg.txt"), dialogo::glifi("jpeg"));
@@ -494,7 +552,7 @@ TEST_F(AltraCartella, OutputsGoBesideTheirFile) {
 }
 
 const std::string kUsage =
-    "Uso: glificatore [-c | -d] [-e EST] [-f] [--] FILE...\n"
+    "Uso: glificatore [-c | -d] [-e EST] [-f] [-v] [--] FILE...\n"
     "     glificatore               (senza argomenti: il dialogo)\n"
     "Per saperne di più: glificatore --help\n";
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
@@ -73,6 +74,11 @@ std::string testo(std::string riga) {
   sostituisci(riga, "\\ ", " ");
   sostituisci(riga, "\\&", "");
   sostituisci(riga, "\\e", "\\");
+  // The accented letters of the programs' Italian texts.
+  for (const auto& [escape, letter] : {std::pair{"\\(`a", "à"}, std::pair{"\\(`e", "è"},
+                                       std::pair{"\\('e", "é"}, std::pair{"\\(`i", "ì"},
+                                       std::pair{"\\(`o", "ò"}, std::pair{"\\(`u", "ù"}})
+    sostituisci(riga, escape, letter);
   return riga;
 }
 

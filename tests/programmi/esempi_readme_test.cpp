@@ -13,10 +13,6 @@
 //                               by the script PATH of the source tree (a
 //                               stage of run-tests): each command's program
 //                               must be named there.
-// A mark "esempio: NAME; senza le righe di console" leaves out of the
-// comparison the console lines that glificatore's command line writes
-// around its jobs (a blank first, CR LF last), which a quiet command line
-// does without.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -89,20 +85,7 @@ Sessione sessione(const Blocco& b) {
   return s;
 }
 
-// The terminal's bytes without the lines that begin with a blank and end
-// with CR LF.
-std::string senza_righe_di_console(const std::string& terminale) {
-  std::string out;
-  std::istringstream in(terminale);
-  for (std::string riga; std::getline(in, riga);) {
-    if (riga.starts_with(" ") && riga.ends_with("\r")) continue;
-    out += riga + "\n";
-  }
-  return out;
-}
-
 const std::string kEsempio = "esempio: ";
-const std::string kSenzaConsole = "; senza le righe di console";
 const std::string kProvatoDa = "provato da: ";
 
 TEST(EsempiReadme, EveryBlockIsMarkedAndEveryExampleNamedOnce) {
@@ -128,7 +111,7 @@ TEST(EsempiReadme, TheProgramsPrintWhatTheReadmeShows) {
     SCOPED_TRACE(b.mark + " (README.md line " + std::to_string(b.line) + ")");
     const Sessione s = sessione(b);
     const e2e::Outcome r = comandi.esegui(s.script, {});
-    std::string terminale = b.mark.ends_with(kSenzaConsole) ? senza_righe_di_console(r.out) : r.out;
+    std::string terminale = r.out;
     sessione::sostituisci(terminale, "\r\n", "\n");
     EXPECT_EQ(terminale, s.terminale);
     EXPECT_EQ(r.status, 0);

@@ -32,8 +32,8 @@ TEST(Opzioni, HelpTellsTheUsageAndWhereToReadMore) {
     const e2e::Outcome r = con_argomenti(programma, {"--help"});
     EXPECT_TRUE(r.out.starts_with("Uso: " + programma + " [")) << r.out;
     EXPECT_NE(r.out.find("\nOpzioni:\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n  --help     mostra questo aiuto ed esce\n"
-                         "  --version  mostra il nome e la versione ed esce\n"),
+    EXPECT_NE(r.out.find("\n  -h, --help\n             mostra questo aiuto ed esce\n"
+                         "  -V, --version\n             mostra il nome e la versione ed esce\n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("\nStato d'uscita: 0 "), std::string::npos) << r.out;
@@ -50,11 +50,18 @@ TEST(Opzioni, HelpTellsTheUsageAndWhereToReadMore) {
 TEST(Opzioni, VersionTellsTheNameAndThePackagesVersion) {
   for (const std::string programma : kProgrammi) {
     SCOPED_TRACE(programma);
-    const e2e::Outcome r = con_argomenti(programma, {"--version"});
-    EXPECT_EQ(r.out, programma + " (quattro-programmi) " QF_VERSION "\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(r.files.empty());
+    for (const char* opzione : {"--version", "-V"}) {
+      SCOPED_TRACE(opzione);
+      const e2e::Outcome r = con_argomenti(programma, {opzione});
+      EXPECT_EQ(r.out, programma + " (quattro-programmi) " QF_VERSION "\n");
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(r.files.empty());
+    }
+    // -h is --help, as gzip has it.
+    const e2e::Outcome aiuto = con_argomenti(programma, {"-h"});
+    EXPECT_EQ(aiuto.out, con_argomenti(programma, {"--help"}).out);
+    EXPECT_EQ(aiuto.status, 0);
   }
 }
 

@@ -139,6 +139,28 @@ TEST(CommandLine, ALongNameIsTakenAsItsLetter) {
   for (const Case& c : cases) expect_sorted_out(c, rules);
 }
 
+// -h and -V as gzip has them, in a group too; a program's own letter wins.
+TEST(CommandLine, ShortHelpAndVersion) {
+  const Case cases[] = {
+      {"-h", {"-h"}, Request::help, {}, {}, ""},
+      {"-V", {"a", "-V"}, Request::version, {}, {"a"}, ""},
+      {"-h in a group, after a letter", {"-ch"}, Request::help, {{'c', ""}}, {}, ""},
+      {"-v is no -V", {"-v"}, Request::wrong, {}, {}, "opzione sconosciuta: -v"},
+      {"-h as the value of -e", {"-e", "-h", "a"}, Request::run, {{'e', "-h"}}, {"a"}, ""},
+      {"after -- -h is an operand", {"--", "-h"}, Request::run, {}, {"-h"}, ""},
+  };
+  for (const Case& c : cases) expect_sorted_out(c, kRules);
+  constexpr support::OptionRule own_h[] = {{'h', false}};
+  expect_sorted_out({"a program's own -h", {"-h", "a"}, Request::run, {{'h', ""}}, {"a"}, ""},
+                    own_h);
+}
+
+TEST(CommandLine, OnlyALoneDashNamesTheStandardStreams) {
+  EXPECT_TRUE(support::names_standard_streams("-"));
+  for (const char* other : {"", "--", "./-", "- ", " -"})
+    EXPECT_FALSE(support::names_standard_streams(other)) << '"' << other << '"';
+}
+
 TEST(CommandLine, AProgramWithoutOptionsRefusesEveryLetter) {
   const Words arguments = {"-c"};
   const CommandLine line = support::parse_command_line(arguments, {});
@@ -157,13 +179,17 @@ TEST(CommandLine, Texts) {
             "\n"
             "Opzioni:\n"
             "  -c         codifica\n"
-            "  --help     mostra questo aiuto ed esce\n"
-            "  --version  mostra il nome e la versione ed esce\n"
+            "  -h, --help\n"
+            "             mostra questo aiuto ed esce\n"
+            "  -V, --version\n"
+            "             mostra il nome e la versione ed esce\n"
             "\n"
             "Stato d'uscita: 0.\n"
             "\n"
             "Per saperne di più: man prova;\n"
             "su Windows, il file LEGGIMI.txt accanto al programma.\n");
+  EXPECT_EQ(support::job_error_text("prova", "a b ", "No such file or directory"),
+            "prova: a b : No such file or directory\n");
   EXPECT_EQ(support::version_text("prova"), "prova (quattro-programmi) " QF_VERSION "\n");
   EXPECT_EQ(support::usage_error_text(kText, "opzione sconosciuta: -x"),
             "prova: opzione sconosciuta: -x\n"

@@ -311,6 +311,67 @@ TEST_F(PlatformCalls, Identity) {
 
 // Whether names may hold a double quote (the file layer drops the quotes
 // around a typed name where they cannot) is what the system does with one.
+// A rename gives the file the new name in one step; without leave to
+// replace, a file of the new name stays and the old name keeps its file.
+TEST_F(PlatformCalls, RenamesAndRemovals) {
+  const struct {
+    const char* why;
+    bool target_there;
+    bool replace;
+    Meaning outcome;
+    const char* target_after;  // the target's bytes after the call
+    bool source_after;         // whether the source's name is still there
+  } cases[] = {
+      {"to a free name", false, false, Meaning::none, "new", false},
+      {"to a free name, with leave to replace", false, true, Meaning::none, "new", false},
+      {"onto a file, with leave to replace", true, true, Meaning::none, "new", false},
+      {"onto a file, without leave: refused", true, false, Meaning::already_there, "old", true},
+  };
+  const auto make = [](const std::string& name, const char* bytes) {
+    const os::Handle h = open(name, os::Disposition::create_new, os::Direction::write_only);
+    ASSERT_EQ(os::write_all_at(h, bytes, 3, 0), 0);
+    ASSERT_EQ(os::close(h), 0);
+  };
+  const auto bytes_of = [](const std::string& name) {
+    const os::Handle reader = open(name, os::Disposition::open_existing, os::Direction::read_only);
+    char bytes[8] = {};
+    const os::Result r = os::read_at(reader, bytes, sizeof bytes, 0);
+    EXPECT_EQ(os::close(reader), 0);
+    return std::string(bytes, r.ok() ? static_cast<std::size_t>(r.value) : 0);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string source = fresh_name(), target = fresh_name();
+    make(source, "new");
+    if (c.target_there) make(target, "old");
+    const int error = os::rename(source, target, c.replace);
+    EXPECT_EQ(meaning(error), c.outcome);
+    EXPECT_EQ(os::already_exists(error), c.outcome == Meaning::already_there);
+    EXPECT_EQ(bytes_of(target), c.target_after);
+    EXPECT_EQ(os::exists(source), c.source_after);
+    EXPECT_EQ(os::remove(target), 0);
+    EXPECT_FALSE(os::exists(target));
+    if (c.source_after) {
+      EXPECT_EQ(os::remove(source), 0);
+    }
+  }
+  EXPECT_EQ(meaning(os::rename(fresh_name(), fresh_name(), false)), Meaning::not_found);
+  EXPECT_EQ(meaning(os::remove(fresh_name())), Meaning::not_found);
+  EXPECT_TRUE(os::already_exists(os::already_exists_error()));
+}
+
+// The folder part of a name: what a name made beside it starts with.
+TEST_F(PlatformCalls, TheFolderOfAName) {
+  EXPECT_EQ(os::folder_of("nome.txt"), "");
+  EXPECT_EQ(os::folder_of("a/b/nome.txt"), "a/b/");
+  EXPECT_EQ(os::folder_of("/nome"), "/");
+  EXPECT_EQ(os::folder_of("cartella/"), "cartella/");
+  if (!os::names_may_hold_quotes()) {
+    EXPECT_EQ(os::folder_of("C:\\a\\nome"), "C:\\a\\");
+    EXPECT_EQ(os::folder_of("C:nome"), "C:");
+  }
+}
+
 TEST_F(PlatformCalls, QuotesInNamesAreAsClaimed) {
   os::Handle handle = os::kNoHandle;
   const int error =

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <span>
 #include <string>
@@ -170,15 +171,22 @@ TEST_P(StreamUnits, WrittenRecordsReachTheOutputInOrder) {
     ASSERT_TRUE(status.ok()) << status.code;
     record += count;
   }
-  support::close(at(4), kOut);
+  Status closed;
+  support::close(at(4), kOut, closed);
+  EXPECT_TRUE(closed.ok()) << closed.code;
   EXPECT_EQ(streams.output, bytes);
-  EXPECT_EQ(support::standard_output_refusal(), 0);
 }
 
 std::string case_name(
     const testing::TestParamInfo<std::tuple<std::size_t, std::vector<std::size_t>>>& info) {
-  std::string name = "size_" + std::to_string(std::get<0>(info.param)) + "_pieces";
-  for (const std::size_t p : std::get<1>(info.param)) name += "_" + std::to_string(p);
+  // Built by appending, which GCC 12 does not mistake for an overlapping copy.
+  std::string name = "size_";
+  name += std::to_string(std::get<0>(info.param));
+  name += "_pieces";
+  for (const std::size_t p : std::get<1>(info.param)) {
+    name += '_';
+    name += std::to_string(p);
+  }
   if (std::get<1>(info.param).empty()) name += "_whole";
   return name;
 }
@@ -243,34 +251,67 @@ TEST_F(StreamPlaces, WritesGoWhereTheStreamStands) {
 }
 
 // A refused standard output: the record write that hands the buffer over is
-// told, and the refusal is kept for the program. At the close the refusal
-// does not end the run either. Each runs in a fresh process, since the
-// refusal kept is the run's first.
-TEST(StreamRefusal, RefusedOutputIsToldAndKept) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto refused_at_a_handover = [] {
-    streams.armed = true;
-    streams.refusal = EPIPE;
-    support::open(at(1), kOut, "-", standard_output(1));
-    const std::string block(kBuffer + 1, 'x');
-    Status status;
-    const RecordNumber done =
-        support::write_records(at(2), kOut, 1, kBuffer + 1, block.data(), status);
-    support::close(at(3), kOut);
-    const bool told = done == static_cast<RecordNumber>(kBuffer) && status.code == EPIPE;
-    std::_Exit(told && support::standard_output_refusal() == EPIPE ? 0 : 1);
-  };
-  EXPECT_EXIT(refused_at_a_handover(), testing::ExitedWithCode(0), "");
-  const auto refused_at_the_close = [] {
-    streams.armed = true;
-    streams.refusal = ENOSPC;
-    support::open(at(1), kOut, "-", standard_output(1));
-    Status status;
-    support::write_record(at(2), kOut, 1, "a", status);
-    support::close(at(3), kOut);
-    std::_Exit(status.ok() && support::standard_output_refusal() == ENOSPC ? 0 : 1);
-  };
-  EXPECT_EXIT(refused_at_the_close(), testing::ExitedWithCode(0), "");
+// told; the refusal stays on the unit, so that every later hand-over gives
+// it again without a byte written, and the close returns it, told before or
+// not. A unit opened on standard output again starts afresh.
+TEST(StreamRefusal, ARefusalStaysOnTheUnitAndItsCloseReturnsIt) {
+  streams = Streams{};
+  streams.armed = true;
+  streams.refusal = EPIPE;
+  support::open(at(1), kOut, "-", standard_output(1));
+  const std::string block(kBuffer + 1, 'x');
+  Status status;
+  EXPECT_EQ(support::write_records(at(2), kOut, 1, kBuffer + 1, block.data(), status),
+            static_cast<RecordNumber>(kBuffer));
+  EXPECT_EQ(status.code, EPIPE);
+  // The system would take bytes now: the unit still refuses them.
+  streams.refusal = 0;
+  EXPECT_EQ(support::write_records(at(3), kOut, kBuffer + 1, kBuffer, block.data(), status), 0);
+  EXPECT_EQ(status.code, EPIPE);
+  Status closed;
+  support::close(at(4), kOut, closed);
+  EXPECT_EQ(closed.code, EPIPE);
+  EXPECT_EQ(streams.output, "");
+
+  // Refused only at the close, where no record write could tell it.
+  streams.refusal = ENOSPC;
+  support::open(at(5), kOut, "-", standard_output(1));
+  support::write_record(at(6), kOut, 1, "a", status);
+  EXPECT_TRUE(status.ok());
+  support::close(at(7), kOut, closed);
+  EXPECT_EQ(closed.code, ENOSPC);
+
+  streams.refusal = 0;
+  support::open(at(8), kOut, "-", standard_output(1));
+  support::write_record(at(9), kOut, 1, "b", status);
+  support::close(at(10), kOut, closed);
+  EXPECT_TRUE(closed.ok()) << closed.code;
+  EXPECT_EQ(streams.output, "b");
+  streams.armed = false;
+}
+
+// A unit on a standard stream is no file, whatever it is called: a file
+// named "-" is still found, and opened on another unit, while the streams'
+// units named "-" are open.
+TEST(StreamUnitNames, AStreamIsNeverTakenForAFileOfItsName) {
+  streams = Streams{};
+  streams.armed = true;
+  support::open(at(1), kIn, "-", standard_input(1));
+  support::open(at(2), kOut, "-", standard_output(1));
+  EXPECT_FALSE(support::exists("-"));
+  const Unit file{14};
+  Status status;
+  support::open(at(3), file, "-", {OpenStatus::new_file, Action::write, true, 1}, status);
+  ASSERT_TRUE(status.ok()) << status.code;
+  EXPECT_TRUE(support::exists("-"));
+  support::write_record(at(4), file, 1, "f", status);
+  support::close(at(5), file, status);
+  EXPECT_TRUE(status.ok());
+  support::close(at(6), kIn);
+  support::close(at(7), kOut);
+  streams.armed = false;
+  EXPECT_TRUE(support::exists("-"));
+  std::remove("-");
 }
 
 }  // namespace

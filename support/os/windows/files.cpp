@@ -121,6 +121,23 @@ int open(const std::string& name, Disposition disposition, Direction direction, 
   return 0;
 }
 
+int rename(const std::string& from, const std::string& to, bool replace) {
+  if (const fault::Verdict v = fault::point(fault::Call::rename); v.error) return v.error;
+  std::wstring wide_from, wide_to;
+  if (const int error = wide_name(from, wide_from); error != 0) return error;
+  if (const int error = wide_name(to, wide_to); error != 0) return error;
+  // Without MOVEFILE_REPLACE_EXISTING the move refuses any file of the name.
+  const DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
+  return ::MoveFileExW(wide_from.c_str(), wide_to.c_str(), flags) ? 0 : last_error();
+}
+
+int remove(const std::string& name) {
+  if (const fault::Verdict v = fault::point(fault::Call::remove); v.error) return v.error;
+  std::wstring wide;
+  if (const int error = wide_name(name, wide); error != 0) return error;
+  return ::DeleteFileW(wide.c_str()) ? 0 : last_error();
+}
+
 int close(Handle handle) {
   if (const fault::Verdict v = fault::point(fault::Call::close); v.error) {
     (void)::CloseHandle(win(handle));

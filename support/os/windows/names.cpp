@@ -93,6 +93,17 @@ std::string utf8(const wchar_t* text, int units) {
 
 int name_too_long_error() { return ERROR_FILENAME_EXCED_RANGE; }
 
+bool already_exists(int error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+int already_exists_error() { return ERROR_FILE_EXISTS; }
+
+// Either slash separates, and a drive's colon ends its part ("C:nome").
+std::string_view folder_of(std::string_view name) {
+  return name.substr(0, name.find_last_of("/\\:") + 1);
+}
+
 int cannot_position_error() { return ERROR_SEEK_ON_DEVICE; }
 
 int invalid_text_error() { return ERROR_NO_UNICODE_TRANSLATION; }

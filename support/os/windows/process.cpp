@@ -1,7 +1,9 @@
 // The process on Windows: the console's code page while a program runs and
 // after it ends, however it ends; error texts, the clock, memory, the exit.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <string>
 
 #include "support/os/fault_point.h"
 #include "support/os/windows/body.h"
@@ -19,9 +21,29 @@ std::atomic<UINT> saved_output_code_page{0};
 // Ctrl+C, Ctrl+Break or the closing of the console: the console gets its
 // code page back, then the next handler, in the end the system's default
 // one, ends the process as it would have without this one.
+// The names to remove at a stop, read by the control handler in a thread of
+// its own: a slot is filled while it is free, then marked.
+constexpr std::size_t kStopName = 1024;
+struct StopSlot {
+  std::atomic<bool> used{false};
+  wchar_t name[kStopName] = {};
+};
+constexpr int kStopSlots = 8;
+StopSlot stop_slots[kStopSlots];
+
 BOOL WINAPI on_console_control(DWORD) {
+  // A file still open is removed when its last handle closes, as the
+  // process's end closes it: every file here is open shared for deletion.
+  for (const StopSlot& slot : stop_slots)
+    if (slot.used.load()) (void)::DeleteFileW(slot.name);
   if (const UINT page = saved_output_code_page.load(); page != 0) ::SetConsoleOutputCP(page);
   return FALSE;
+}
+
+// The handler, once, for the whole run.
+void handle_console_control() {
+  static std::atomic<bool> installed{false};
+  if (!installed.exchange(true)) ::SetConsoleCtrlHandler(&on_console_control, TRUE);
 }
 
 // Removes what the system's formatter leaves at the end of a message (line
@@ -83,11 +105,32 @@ void prepare_process() {
   // The console shows the programs' bytes as UTF-8, the encoding of names.
   if (is_console(win(kStdout)) || is_console(win(kStderr))) {
     saved_output_code_page = ::GetConsoleOutputCP();
-    ::SetConsoleCtrlHandler(&on_console_control, TRUE);
+    handle_console_control();
     ::SetConsoleOutputCP(CP_UTF8);
   }
   fault::at_start();
 }
+
+int watch_when_stopped(const std::string& name) {
+  std::wstring wide;
+  if (windows::wide_name(name, wide) != 0 || wide.size() >= kStopName) return -1;
+  handle_console_control();
+  for (int i = 0; i < kStopSlots; ++i) {
+    StopSlot& slot = stop_slots[i];
+    if (slot.used.load()) continue;
+    std::copy(wide.begin(), wide.end(), slot.name);
+    slot.name[wide.size()] = L'\0';
+    slot.used.store(true);
+    return i;
+  }
+  return -1;
+}
+
+void forget_when_stopped(int slot) {
+  if (slot >= 0 && slot < kStopSlots) stop_slots[slot].used.store(false);
+}
+
+std::uint64_t process_id() { return ::GetCurrentProcessId(); }
 
 void exit(int status) {
   fault::at_exit();
