@@ -6,10 +6,11 @@
 // nothing to compare with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -78,17 +79,35 @@ TEST(ContributingLayout, NamesEveryTrackedFileAndFolder) {
 }
 
 // The paths the layout names: an item's first word ("- `LICENSE`: ..."), and
-// every word in backticks with a folder in it.
+// every word in backticks with a folder in it. Read by hand rather than with
+// <regex>, which GCC 12 warns about under the sanitizers.
+std::set<std::string> paths_named(const std::string& layout) {
+  const auto path_like = [](const std::string& word) {
+    const std::size_t slash = word.find('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    return std::all_of(word.begin(), word.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' ||
+             c == '/';
+    });
+  };
+  std::set<std::string> paths;
+  std::size_t open = layout.find('`');
+  while (open != std::string::npos) {
+    const std::size_t close = layout.find('`', open + 1);
+    if (close == std::string::npos) break;
+    const std::string word = layout.substr(open + 1, close - open - 1);
+    const bool item = open >= 2 && layout.compare(open - 2, 2, "- ") == 0 &&
+                      (open == 2 || layout[open - 3] == '\n');
+    if (item || path_like(word)) paths.insert(word);
+    open = layout.find('`', close + 1);
+  }
+  return paths;
+}
+
 TEST(ContributingLayout, NamesNothingThatIsNotThere) {
   const std::string layout = layout_section();
   ASSERT_FALSE(layout.empty());
-  const std::regex item(R"((^|\n)- `([^`]+)`)");
-  const std::regex with_folder(R"(`([A-Za-z0-9_.-]+/[A-Za-z0-9_./-]*)`)");
-  std::set<std::string> paths;
-  for (std::sregex_iterator it(layout.begin(), layout.end(), item), end; it != end; ++it)
-    paths.insert((*it)[2].str());
-  for (std::sregex_iterator it(layout.begin(), layout.end(), with_folder), end; it != end; ++it)
-    paths.insert((*it)[1].str());
+  const std::set<std::string> paths = paths_named(layout);
   EXPECT_GE(paths.size(), 100u);
   for (const std::string& path : paths)
     EXPECT_TRUE(fs::exists(kSource / path)) << path << " is in the layout but not in the tree";
