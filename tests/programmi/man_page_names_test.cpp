@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cerchiometro/kernels/table.h"
@@ -37,9 +37,19 @@ std::string read_file(const fs::path& path) {
 // "\-" is "-", and font changes vanish.
 std::string page_text(const std::string& page) {
   std::string text = read_file(kSource / "man" / (page + ".1"));
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
-  return text;
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\-") == 0) {
+      plain += '-';
+      ++i;
+    } else if (text.compare(i, 2, "\\f") == 0 && i + 2 < text.size() &&
+               std::string_view("BIRP").find(text[i + 2]) != std::string_view::npos) {
+      i += 2;
+    } else {
+      plain += text[i];
+    }
+  }
+  return plain;
 }
 
 // Whether `name` stands in `text` as a word of its own: not inside a longer
@@ -98,6 +108,23 @@ TEST(ManPageNames, EveryOptionOfTheHelpIsInThePage) {
   }
 }
 
+// The names a source reads with getenv("NAME"), found by hand rather than
+// with <regex>, which GCC 12 warns about under the sanitizers.
+std::vector<std::string> settings_read(const std::string& code) {
+  const std::string call = "getenv(\"";
+  std::vector<std::string> settings;
+  for (std::size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+    const std::size_t start = at + call.size();
+    std::size_t end = start;
+    while (end < code.size() &&
+           (std::isalnum(static_cast<unsigned char>(code[end])) || code[end] == '_'))
+      ++end;
+    if (end > start && code.compare(end, 2, "\")") == 0)
+      settings.push_back(code.substr(start, end - start));
+  }
+  return settings;
+}
+
 // The environment settings a program's sources read (getenv with a literal
 // name), each in the page of its program; one the support library reads is
 // in every page. The fault seam's setting serves only the fault-test builds.
@@ -107,18 +134,17 @@ TEST(ManPageNames, EveryEnvironmentSettingIsInThePage) {
       {"cerchiometro", {"cerchiometro"}},
       {"ripassatore", {"ripassatore"}},
       {"support", {"glificatore", "cerchiometro", "ripassatore"}}};
-  const std::regex getenv_call(R"re(getenv\("([A-Za-z0-9_]+)"\))re");
   std::size_t found = 0;
   for (const auto& [folder, pages] : pages_of_folder) {
     for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
       if (!entry.is_regular_file() || entry.path().filename().string().starts_with("fault_"))
         continue;
       const std::string code = read_file(entry.path());
-      for (std::sregex_iterator it(code.begin(), code.end(), getenv_call), end; it != end; ++it) {
+      for (const std::string& setting : settings_read(code)) {
         ++found;
         for (const std::string& page : pages)
-          EXPECT_TRUE(names(page_text(page), (*it)[1].str()))
-              << (*it)[1].str() << " (read in " << entry.path() << ") is not in " << page << ".1";
+          EXPECT_TRUE(names(page_text(page), setting))
+              << setting << " (read in " << entry.path() << ") is not in " << page << ".1";
       }
     }
   }
