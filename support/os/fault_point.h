@@ -29,8 +29,9 @@ enum class Call : std::uint8_t {
   allocate,
   rename,
   remove,
+  after_last,  // not a kind: one past the last, so that the count follows the list
 };
-inline constexpr std::size_t kCallKinds = 13;
+inline constexpr std::size_t kCallKinds = static_cast<std::size_t>(Call::after_last);
 
 // What the platform body must do with the call it is making: fail with
 // `error`, move only part of its bytes (and then fail with `error`, if set),

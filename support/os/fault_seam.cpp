@@ -9,10 +9,34 @@
 namespace support::os::fault {
 namespace {
 
-constexpr std::array<std::string_view, kCallKinds> kNames{
-    "open",     "close",  "read",     "read_at",  "write",  "write_at", "size",
-    "truncate", "exists", "identify", "allocate", "rename", "remove",
+// Each kind beside its name, in the order of the enum: a kind left out, one
+// too many or one out of place does not compile.
+struct Named {
+  Call call;
+  std::string_view name;
 };
+constexpr auto kNamed = std::to_array<Named>({
+    {Call::open, "open"},
+    {Call::close, "close"},
+    {Call::read, "read"},
+    {Call::read_at, "read_at"},
+    {Call::write, "write"},
+    {Call::write_at, "write_at"},
+    {Call::size, "size"},
+    {Call::truncate, "truncate"},
+    {Call::exists, "exists"},
+    {Call::identify, "identify"},
+    {Call::allocate, "allocate"},
+    {Call::rename, "rename"},
+    {Call::remove, "remove"},
+});
+static_assert(kNamed.size() == kCallKinds, "every kind of call needs its name, and only those");
+constexpr bool in_enum_order() {
+  for (std::size_t i = 0; i < kNamed.size(); ++i)
+    if (static_cast<std::size_t>(kNamed[i].call) != i || kNamed[i].name.empty()) return false;
+  return true;
+}
+static_assert(in_enum_order(), "the names follow the enum, one each");
 
 struct State {
   Plan plan;
@@ -33,11 +57,11 @@ bool parse_number(std::string_view text, std::uint64_t& value) {
 
 }  // namespace
 
-std::string_view name(Call call) { return kNames[static_cast<std::size_t>(call)]; }
+std::string_view name(Call call) { return kNamed[static_cast<std::size_t>(call)].name; }
 
 std::optional<Call> call_named(std::string_view text) {
   for (std::size_t i = 0; i < kCallKinds; ++i)
-    if (kNames[i] == text) return static_cast<Call>(i);
+    if (kNamed[i].name == text) return static_cast<Call>(i);
   return std::nullopt;
 }
 
@@ -118,7 +142,7 @@ void report_counts() {
   std::FILE* out = std::fopen(path, "w");
   if (!out) return;
   for (std::size_t i = 0; i < kCallKinds; ++i)
-    std::fprintf(out, "%.*s %llu\n", static_cast<int>(kNames[i].size()), kNames[i].data(),
+    std::fprintf(out, "%.*s %llu\n", static_cast<int>(kNamed[i].name.size()), kNamed[i].name.data(),
                  static_cast<unsigned long long>(state().per_kind[i]));
   std::fprintf(out, "fired %d\n", state().fired ? 1 : 0);
   std::fclose(out);
