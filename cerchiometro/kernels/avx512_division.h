@@ -7,10 +7,12 @@
 #include <immintrin.h>
 
 // The intrinsics fill their unused pass-through operand with a deliberately
-// undefined value, which GCC 12 reports as possibly uninitialized, in the
-// files that include this one.
+// undefined value, which GCC 12 reports as possibly (or, for the shifts by
+// an immediate count, surely) uninitialized, in the files that include this
+// one.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include <cstdint>
