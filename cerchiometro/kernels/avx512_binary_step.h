@@ -8,9 +8,11 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
 #include "cerchiometro/kernels/avx512_division.h"
@@ -76,7 +78,7 @@ struct BinaryStep {
     const std::int64_t from = std::max<std::int64_t>(p.height - kDigitBits * (k + 1) + 4 * j0, 0);
     const __m512i to_top =
         _mm512_load_si512(kToTop.by_offset[static_cast<std::size_t>(from & 7)].data());
-#pragma GCC unroll 3
+#pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g) {
       std::uint64_t window = 0;
       std::memcpy(&window, p.bytes.data() + (from >> 3) + 4 * g, sizeof window);
@@ -85,13 +87,17 @@ struct BinaryStep {
   }
 
   // Digit k of the pass's terms, each part's quotient digit added or taken
-  // away, lane by lane; the chains move on to digit k+1's numerators.
+  // away, lane by lane; the chains move on to digit k+1's numerators. With
+  // kShared, part t's chains all shift their quotients by shifts[t] (four
+  // registers instead of twelve, which leaves room for the others).
+  template <bool kShared>
   [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) static __m512i
-  digit_of_terms(const BinaryPower& p, Chains& chains, std::int64_t j0, std::int64_t k) {
+  digit_of_terms(const BinaryPower& p, Chains& chains, const __m512i (&shifts)[4], std::int64_t j0,
+                 std::int64_t k) {
     __m512i next[kGroups];
     digits_at_top(p, j0, k + 1, next);
     __m512i delta = _mm512_setzero_si512();
-#pragma GCC unroll 3
+#pragma GCC unroll 4
     for (int g = 0; g < kGroups; ++g) {
 #pragma GCC unroll 4
       for (int t = 0; t < 4; ++t) {
@@ -100,7 +106,8 @@ struct BinaryStep {
         // bit 52 moves out.
         const __m512i up = _mm512_shldi_epi64(c.num, next[g], kDigitBits);
         const __m512i q =
-            _mm512_srlv_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), c.num, c.m), c.shift);
+            _mm512_srlv_epi64(_mm512_madd52hi_epu64(_mm512_setzero_si512(), c.num, c.m),
+                              kShared ? shifts[t] : c.shift);
         // (num - q d) 2^kDigitBits + next digit, modulo 2^52.
         c.num = _mm512_madd52lo_epu64(up, q, c.minus_d_up);
         delta = t == 0 ? _mm512_add_epi64(delta, q) : _mm512_sub_epi64(delta, q);
@@ -138,30 +145,17 @@ struct BinaryStep {
     return _mm512_add_epi64(blocks, _mm512_shuffle_i64x2(blocks, blocks, 0b10110001));
   }
 
-  // Terms j0 to j0 + kTerms - 1 added into the sums, from the first digit
-  // any of them has that is not zero, kRound digits a round so that one tree
-  // of lane sums serves them all.
-  __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) static void pass(
-      const BinaryPower& p, std::span<std::int32_t> sums, std::int64_t j0) {
-    std::int64_t k = (p.height - p.bits + 4 * j0) / kDigitBits;
-    // Each chain starts from a zero remainder: its first numerator is the
-    // first digit.
-    __m512i first[kGroups];
-    digits_at_top(p, j0, k, first);
-    Chains chains;
-    for (int g = 0; g < kGroups; ++g)
-      for (int t = 0; t < 4; ++t) {
-        const LaneReciprocals<kLanes> rec = lane_reciprocals<kLanes>(
-            [&](int l) { return divisor(j0 + kLanes * g + l, t); }, std::uint64_t{kRadix}, 52);
-        chains[g][t] = {_mm512_load_si512(rec.m.data()), _mm512_load_si512(rec.shift.data()),
-                        _mm512_slli_epi64(_mm512_load_si512(rec.minus_d.data()), kDigitBits),
-                        _mm512_srli_epi64(first[g], 64 - kDigitBits)};
-      }
+  // The digits from k on, kRound a round so that one tree of lane sums
+  // serves them all.
+  template <bool kShared>
+  [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) static void
+  digits_from(const BinaryPower& p, std::span<std::int32_t> sums, std::int64_t j0, std::int64_t k,
+              Chains& chains, const __m512i (&shifts)[4]) {
     for (; k + kRound <= p.digits; k += kRound) {
-      const __m512i d0 = digit_of_terms(p, chains, j0, k);
-      const __m512i d1 = digit_of_terms(p, chains, j0, k + 1);
-      const __m512i d2 = digit_of_terms(p, chains, j0, k + 2);
-      const __m512i d3 = digit_of_terms(p, chains, j0, k + 3);
+      const __m512i d0 = digit_of_terms<kShared>(p, chains, shifts, j0, k);
+      const __m512i d1 = digit_of_terms<kShared>(p, chains, shifts, j0, k + 1);
+      const __m512i d2 = digit_of_terms<kShared>(p, chains, shifts, j0, k + 2);
+      const __m512i d3 = digit_of_terms<kShared>(p, chains, shifts, j0, k + 3);
       alignas(64) std::array<std::int64_t, kLanes> total;
       _mm512_store_si512(total.data(), lane_sums(d0, d1, d2, d3));
       add_settled(sums, k, total[0]);
@@ -170,7 +164,55 @@ struct BinaryStep {
       add_settled(sums, k + 3, total[5]);
     }
     for (; k < p.digits; ++k)
-      add_settled(sums, k, _mm512_reduce_add_epi64(digit_of_terms(p, chains, j0, k)));
+      add_settled(sums, k,
+                  _mm512_reduce_add_epi64(digit_of_terms<kShared>(p, chains, shifts, j0, k)));
+  }
+
+  // Terms j0 to j0 + kTerms - 1 added into the sums, from the first digit
+  // any of them has that is not zero.
+  __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) static void pass(
+      const BinaryPower& p, std::span<std::int32_t> sums, std::int64_t j0) {
+    const auto divisor_of = [j0](int g, int l, int t) { return divisor(j0 + kLanes * g + l, t); };
+    // Each part's chains share the least shift of their largest divisor
+    // where every divisor of the part takes it, as they do but at the first
+    // few terms; otherwise each lane keeps its own.
+    std::array<std::uint64_t, 4> shared{};
+    for (int t = 0; t < 4; ++t)
+      for (int g = 0; g < kGroups; ++g)
+        for (int l = 0; l < kLanes; ++l)
+          shared[t] = std::max(shared[t], least_shift(divisor_of(g, l, t), kRadix, 52));
+    bool all_shared = true;
+    alignas(64) std::array<std::array<LaneReciprocals<kLanes>, 4>, kGroups> rec;
+    for (int g = 0; g < kGroups; ++g)
+      for (int t = 0; t < 4; ++t)
+        for (int l = 0; l < kLanes; ++l) {
+          const std::uint64_t d = divisor_of(g, l, t);
+          const std::optional<Reciprocal> at_shared = reciprocal_at_shift(d, kRadix, 52, shared[t]);
+          all_shared = all_shared && at_shared.has_value();
+          const Reciprocal r = at_shared ? *at_shared : reciprocal(d, kRadix, 52);
+          rec[g][t].m[l] = r.m;
+          rec[g][t].shift[l] = r.shift;
+          rec[g][t].minus_d[l] = r.minus_d;
+        }
+
+    std::int64_t k = (p.height - p.bits + 4 * j0) / kDigitBits;
+    // Each chain starts from a zero remainder: its first numerator is the
+    // first digit.
+    __m512i first[kGroups];
+    digits_at_top(p, j0, k, first);
+    Chains chains;
+    for (int g = 0; g < kGroups; ++g)
+      for (int t = 0; t < 4; ++t)
+        chains[g][t] = {_mm512_load_si512(rec[g][t].m.data()),
+                        _mm512_load_si512(rec[g][t].shift.data()),
+                        _mm512_slli_epi64(_mm512_load_si512(rec[g][t].minus_d.data()), kDigitBits),
+                        _mm512_srli_epi64(first[g], 64 - kDigitBits)};
+    __m512i shifts[4];
+    for (int t = 0; t < 4; ++t) shifts[t] = _mm512_set1_epi64(static_cast<std::int64_t>(shared[t]));
+    if (all_shared)
+      digits_from<true>(p, sums, j0, k, chains, shifts);
+    else
+      digits_from<false>(p, sums, j0, k, chains, shifts);
   }
 
   // The settled sums into five-digit elements.
