@@ -15,8 +15,8 @@
 // rate; what they reach with them is what this program measures.
 //
 // The clock is measured in the same run by a chain of dependent 64-bit adds,
-// which runs one add a cycle, before and after the series; the median of the
-// two counts.
+// which runs one add a cycle, between the measurements; the median of those
+// counts.
 //
 // For each count: the kernel the CPU chooses (as fa_pi does), its digit
 // width, the term-digits of the series, and the median over the runs of
@@ -213,7 +213,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const double hz_before = clock_hz();
+  // The clock once to wake the core up, then between the measurements.
+  (void)clock_hz();
+  std::vector<double> clocks{clock_hz()};
   std::vector<std::pair<std::int32_t, Figures>> rows;
   std::vector<std::pair<int, Figures>> width_rows;
   for (const std::int32_t count : counts) {
@@ -222,20 +224,23 @@ int main(int argc, char** argv) {
     const int bits = digit_bits_of(kernel, s);
     if (bits == 0) continue;  // a kernel on elements has no term-digits
     rows.emplace_back(count, measure(&kernel, s, bits, runs));
+    clocks.push_back(clock_hz());
   }
   if (widths) {
     const auto s = static_cast<std::size_t>(decimale::elementi_per(counts.front()));
     for (int bits = decimale::kernels::kWidestDigitBits - 1;
-         bits >= decimale::kernels::kNarrowestDigitBits; --bits)
+         bits >= decimale::kernels::kNarrowestDigitBits; --bits) {
       width_rows.emplace_back(bits, measure(nullptr, s, bits, runs));
+      clocks.push_back(clock_hz());
+    }
   }
-  const double hz_after = clock_hz();
-  const double hz = (hz_before + hz_after) / 2;
+  const double hz = median(clocks);
+  const auto [slowest, fastest] = std::ranges::minmax(clocks);
 
   std::printf(
-      "Clock %.3f GHz (dependent adds, before and after: %.3f, %.3f); limit %.3f cycles "
-      "per term-digit; medians of %d runs\n",
-      hz / 1e9, hz_before / 1e9, hz_after / 1e9, kLimitCyclesPerTermDigit, runs);
+      "Clock %.3f GHz (dependent adds, median of %zu between the runs, %.3f to %.3f); "
+      "limit %.3f cycles per term-digit; medians of %d runs\n",
+      hz / 1e9, clocks.size(), slowest / 1e9, fastest / 1e9, kLimitCyclesPerTermDigit, runs);
   std::printf("%7s %7s %-21s %4s %12s %9s %6s %7s %9s %6s %7s\n", "count", "s", "kernel", "bits",
               "term-digits", "step ms", "c/td", "/limit", "kernel ms", "c/td", "/limit");
   for (const auto& [count, f] : rows) {

@@ -1,9 +1,10 @@
 // P_0 = 4 * 10^(5s-1) = 5^(5s-1) * 2^(5s+1) in binary: the power of five by
-// repeated multiplication, the power of two as a shift into place.
+// squares and multiplications by 5, the power of two as a shift into place.
 #include "cerchiometro/kernels/binary_power.h"
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/kernels/wide_product.h"
@@ -11,35 +12,94 @@
 namespace decimale::kernels {
 namespace {
 
-// 5^27, the largest power of five below 2^63.
-constexpr std::uint64_t kFiveToThe27 = 7450580596923828125u;
-
-// 5^n into the low words of `w` (little-endian 32-bit words, taken two at a
-// time as one 64-bit word); returns the 32-bit words used.
-std::size_t power_of_five(std::int64_t n, std::span<std::uint32_t> w) {
-  const auto get = [&w](std::size_t i) { return w[2 * i] | std::uint64_t{w[2 * i + 1]} << 32; };
-  const auto put = [&w](std::size_t i, std::uint64_t x) {
-    w[2 * i] = static_cast<std::uint32_t>(x);
-    w[2 * i + 1] = static_cast<std::uint32_t>(x >> 32);
-  };
-  put(0, 1);
-  std::size_t used = 1;  // 64-bit words
-  for (; n > 0; n -= 27) {
-    std::uint64_t factor = kFiveToThe27;
-    if (n < 27) {
-      factor = 1;
-      for (std::int64_t i = 0; i < n; ++i) factor *= 5;
-    }
-    std::uint64_t carry = 0;
-    for (std::size_t i = 0; i < used; ++i) {
-      const WideProduct t = wide_product(get(i), factor);
-      const std::uint64_t low = t.low + carry;
-      carry = t.high + (low < carry ? 1 : 0);
-      put(i, low);
-    }
-    if (carry != 0) put(used++, carry);
+// Little-endian 64-bit words, each kept as two 32-bit words of a vector (the
+// vectors hold 32-bit words, aligned to those alone).
+class Words {
+ public:
+  explicit Words(std::span<std::uint32_t> w) : w_(w) {}
+  [[nodiscard]] std::uint64_t get(std::size_t i) const {
+    return w_[2 * i] | std::uint64_t{w_[2 * i + 1]} << 32;
   }
-  return w[2 * used - 1] != 0 ? 2 * used : 2 * used - 1;
+  void put(std::size_t i, std::uint64_t x) const {
+    w_[2 * i] = static_cast<std::uint32_t>(x);
+    w_[2 * i + 1] = static_cast<std::uint32_t>(x >> 32);
+  }
+  [[nodiscard]] std::span<std::uint32_t> halves() const { return w_; }
+
+ private:
+  std::span<std::uint32_t> w_;
+};
+
+// x += a * b + carry in 128 bits, as (high, low) with x's low word given;
+// returns the low word and leaves the high word in `carry`.
+std::uint64_t multiply_add(std::uint64_t a, std::uint64_t b, std::uint64_t x,
+                           std::uint64_t& carry) {
+  const WideProduct t = wide_product(a, b);
+  const std::uint64_t low = t.low + x;
+  const std::uint64_t low_carry = t.low + x < x ? 1 : 0;
+  const std::uint64_t sum = low + carry;
+  carry = t.high + low_carry + (sum < carry ? 1 : 0);  // below 2^64: a b + 2 (2^64 - 1) < 2^128
+  return sum;
+}
+
+// The words of x (its first `used`) times `factor`, in place; returns the
+// words used.
+std::size_t multiply_by(const Words& x, std::size_t used, std::uint64_t factor) {
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < used; ++i) x.put(i, multiply_add(x.get(i), factor, 0, carry));
+  if (carry != 0) x.put(used++, carry);
+  return used;
+}
+
+// The square of x's first `used` words into `square`: the products below
+// the diagonal once, doubled, then the diagonal's squares; returns the words
+// used.
+std::size_t square_of(const Words& x, std::size_t used, const Words& square) {
+  for (std::size_t i = 0; i < 2 * used; ++i) square.put(i, 0);
+  for (std::size_t i = 0; i < used; ++i) {
+    std::uint64_t carry = 0;
+    const std::uint64_t a = x.get(i);
+    for (std::size_t j = i + 1; j < used; ++j)
+      square.put(i + j, multiply_add(a, x.get(j), square.get(i + j), carry));
+    square.put(i + used, carry);
+  }
+  std::uint64_t top = 0;  // the bit doubling moves into the next word
+  for (std::size_t i = 0; i < 2 * used; ++i) {
+    const std::uint64_t w = square.get(i);
+    square.put(i, w << 1 | top);
+    top = w >> 63;
+  }
+  std::uint64_t carry = 0;
+  for (std::size_t i = 0; i < used; ++i) {
+    const std::uint64_t a = x.get(i);
+    square.put(2 * i, multiply_add(a, a, square.get(2 * i), carry));
+    const std::uint64_t high = square.get(2 * i + 1) + carry;
+    carry = high < carry ? 1 : 0;
+    square.put(2 * i + 1, high);
+  }
+  return square.get(2 * used - 1) != 0 ? 2 * used : 2 * used - 1;
+}
+
+// 5^n into the low words of `w` (little-endian 32-bit words), with `spare`
+// as room for the squares; returns the 32-bit words used. Square and
+// multiply, from n's top bit down: the multiplications are linear in the
+// length, the last square a quarter of the repeated multiplications by 5^27
+// that it replaces.
+std::size_t power_of_five(std::int64_t n, std::span<std::uint32_t> w,
+                          std::span<std::uint32_t> spare) {
+  Words x(w), other(spare);
+  x.put(0, 1);
+  std::size_t used = 1;  // 64-bit words
+  for (int bit = std::bit_width(static_cast<std::uint64_t>(n)) - 1; bit >= 0; --bit) {
+    if (!(used == 1 && x.get(0) == 1)) {
+      used = square_of(x, used, other);
+      std::swap(x, other);
+    }
+    if ((n >> bit) & 1) used = multiply_by(x, used, 5);
+  }
+  if (x.halves().data() != w.data()) std::copy_n(x.halves().begin(), 2 * used, w.begin());
+  Words result(w);
+  return result.get(used - 1) >> 32 != 0 ? 2 * used : 2 * used - 1;
 }
 
 }  // namespace
@@ -50,7 +110,9 @@ BinaryPower binary_power(std::size_t s, std::span<std::int32_t> scratch,
   // The vectors hold signed words; their bytes are the storage here.
   const std::span<std::uint32_t> fives(reinterpret_cast<std::uint32_t*>(scratch.data()),
                                        scratch.size());
-  const std::size_t used = power_of_five(n, fives);
+  // The bytes take 5^(5s-1)'s squares while it is built.
+  const std::size_t used = power_of_five(
+      n, fives, std::span(reinterpret_cast<std::uint32_t*>(bytes.data()), bytes.size()));
   const std::int64_t shift = n + 2;
 
   auto* out = reinterpret_cast<unsigned char*>(bytes.data());
