@@ -15,7 +15,7 @@
 // rate; what they reach with them is what this program measures.
 //
 // The clock is measured in the same run by a chain of dependent 64-bit adds,
-// which runs one add a cycle, between the measurements; the median of those
+// which runs one add a cycle, after each measurement; the median of those
 // counts.
 //
 // For each count: the kernel the CPU chooses (as fa_pi does), its digit
@@ -132,17 +132,22 @@ struct Figures {
   double kernel_seconds = 0;  // 0: not measured
 };
 
-Figures measure(const Kernel* kernel, std::size_t s, int bits, int runs) {
+// The step (and the whole kernel, if given) `runs` times, the clock taken
+// after each into `clocks`.
+Figures measure(const Kernel* kernel, std::size_t s, int bits, int runs,
+                std::vector<double>& clocks) {
   Vectors v(s);
   std::vector<double> step, whole;
   for (int run = 0; run < runs; ++run) {
     const BinaryPower p = decimale::kernels::binary_power(s, v.vpq, v.vpm, bits);
     step.push_back(kSteps[static_cast<std::size_t>(bits - decimale::kernels::kNarrowestDigitBits)](
         p, std::span(v.rs1).first(static_cast<std::size_t>(p.digits))));
+    clocks.push_back(clock_hz());
     if (kernel != nullptr) {
       const auto start = Clock::now();
       (void)kernel->entry(v.view(), [](std::int32_t, std::int32_t) {});
       whole.push_back(seconds_since(start));
+      clocks.push_back(clock_hz());
     }
   }
   return {median(step), whole.empty() ? 0 : median(whole)};
@@ -215,7 +220,7 @@ int main(int argc, char** argv) {
 
   // The clock once to wake the core up, then between the measurements.
   (void)clock_hz();
-  std::vector<double> clocks{clock_hz()};
+  std::vector<double> clocks;
   std::vector<std::pair<std::int32_t, Figures>> rows;
   std::vector<std::pair<int, Figures>> width_rows;
   for (const std::int32_t count : counts) {
@@ -223,15 +228,13 @@ int main(int argc, char** argv) {
     const Kernel& kernel = decimale::kernels::choose(s, cpu);
     const int bits = digit_bits_of(kernel, s);
     if (bits == 0) continue;  // a kernel on elements has no term-digits
-    rows.emplace_back(count, measure(&kernel, s, bits, runs));
-    clocks.push_back(clock_hz());
+    rows.emplace_back(count, measure(&kernel, s, bits, runs, clocks));
   }
   if (widths) {
     const auto s = static_cast<std::size_t>(decimale::elementi_per(counts.front()));
     for (int bits = decimale::kernels::kWidestDigitBits - 1;
          bits >= decimale::kernels::kNarrowestDigitBits; --bits) {
-      width_rows.emplace_back(bits, measure(nullptr, s, bits, runs));
-      clocks.push_back(clock_hz());
+      width_rows.emplace_back(bits, measure(nullptr, s, bits, runs, clocks));
     }
   }
   const double hz = median(clocks);

@@ -168,48 +168,120 @@ struct BinaryStep {
                   _mm512_reduce_add_epi64(digit_of_terms<kShared>(p, chains, shifts, j0, k)));
   }
 
+  // ---- The reciprocals of a pass, eight lanes at a time ----
+
+  // Integers below 2^52 as doubles and back, through the double 2^52 whose
+  // last bits they fill (no conversion instruction outside AVX-512F).
+  [[gnu::always_inline]] __attribute__((target("avx512f"))) static __m512d as_double(__m512i x) {
+    const __m512i two52 = _mm512_set1_epi64(0x4330000000000000);
+    return _mm512_sub_pd(_mm512_castsi512_pd(_mm512_or_si512(x, two52)),
+                         _mm512_castsi512_pd(two52));
+  }
+  [[gnu::always_inline]] __attribute__((target("avx512f"))) static __m512i rounded(__m512d x) {
+    const __m512i two52 = _mm512_set1_epi64(0x4330000000000000);
+    return _mm512_sub_epi64(_mm512_castpd_si512(_mm512_add_pd(x, _mm512_castsi512_pd(two52))),
+                            two52);
+  }
+
+  // Part t's divisors of the lanes of group g: 8j+1, 2(8j+4), 4(8j+5),
+  // 4(8j+6), that is (8, 16, 32, 32) j + (1, 8, 20, 24).
+  [[gnu::always_inline]] __attribute__((target("avx512f"))) static __m512i divisors_of(
+      std::int64_t j0, int g, int t) {
+    constexpr int kLogFactor[] = {3, 4, 5, 5};
+    constexpr std::int64_t kOffset[] = {1, 8, 20, 24};
+    const __m512i j = _mm512_add_epi64(_mm512_set1_epi64(j0 + kLanes * g),
+                                       _mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0));
+    return _mm512_add_epi64(_mm512_slli_epi64(j, kLogFactor[t]), _mm512_set1_epi64(kOffset[t]));
+  }
+
+  // least_shift(d, 2^kDigitBits, 52) lane by lane: with L = ceil(log2 d) =
+  // bit_width(d - 1), the numerators take L + kDigitBits bits, k = max(2L +
+  // kDigitBits, 52). L from the exponent of d - 1 as a double (d = 1, whose
+  // quotients come out zero at any shift, is taken as 2).
+  [[gnu::always_inline]] __attribute__((target("avx512f"))) static __m512i least_shifts(__m512i d) {
+    const __m512i below =
+        _mm512_max_epu64(_mm512_sub_epi64(d, _mm512_set1_epi64(1)), _mm512_set1_epi64(1));
+    const __m512i log_d =
+        _mm512_add_epi64(rounded(_mm512_getexp_pd(as_double(below))), _mm512_set1_epi64(1));
+    return _mm512_max_epi64(
+        _mm512_add_epi64(_mm512_slli_epi64(log_d, 1), _mm512_set1_epi64(kDigitBits - 52)),
+        _mm512_setzero_si512());
+  }
+
+  // The lanes where c d reaches reach * 2^52.
+  [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma"))) static __mmask8 reaches(
+      __m512i c, __m512i d, __m512i reach) {
+    return _mm512_cmpge_epu64_mask(_mm512_madd52hi_epu64(_mm512_setzero_si512(), c, d), reach);
+  }
+
+  // Lane by lane, m = ceil(2^(52 + shift) / d), below 2^52 where 2^shift < d
+  // (see reciprocal_at_shift). The double division lies within a quarter of
+  // 2^(52 + shift) / d, so that rounded it gives the floor or the ceiling:
+  // the ceiling where that one's product with d reaches 2^(52 + shift), that
+  // is where the product's bits from 52 up (IFMA's high half) reach 2^shift,
+  // and the next one where it does not. Lanes of d = 1 get 0.
+  [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma"))) static __m512i multipliers(
+      __m512i d, __m512i shift) {
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m512d power = _mm512_castsi512_pd(
+        _mm512_slli_epi64(_mm512_add_epi64(shift, _mm512_set1_epi64(1075)), 52));
+    const __m512i m = rounded(_mm512_div_pd(power, as_double(d)));
+    const __m512i chosen = _mm512_mask_blend_epi64(reaches(m, d, _mm512_sllv_epi64(one, shift)),
+                                                   _mm512_add_epi64(m, one), m);
+    return _mm512_mask_blend_epi64(_mm512_cmpeq_epi64_mask(d, one), chosen, _mm512_setzero_si512());
+  }
+
+  // The chains of a pass, from the first digit at the top of each lane, and
+  // whether each part's chains share one shift, shifts[t]: the least shift
+  // of the part's largest divisor, where every divisor of the part takes it
+  // (as they do but at the first few terms, or when the tests ask for each
+  // lane's own shift).
+  [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma"))) static bool chains_of(
+      std::int64_t j0, const __m512i (&first)[kGroups], Chains& chains, __m512i (&shifts)[4]) {
+    const bool lane_shifts = settings_for_tests.binary_lane_shifts.load(std::memory_order_relaxed);
+    const __m512i one = _mm512_set1_epi64(1);
+    bool all_shared = !lane_shifts;
+    __m512i d[kGroups][4];
+    __m512i least[kGroups][4];
+    for (int t = 0; t < 4; ++t) {
+      __m512i largest = _mm512_setzero_si512();
+      for (int g = 0; g < kGroups; ++g) {
+        d[g][t] = divisors_of(j0, g, t);
+        least[g][t] = least_shifts(d[g][t]);
+        largest = _mm512_max_epu64(largest, least[g][t]);
+      }
+      shifts[t] = _mm512_set1_epi64(static_cast<std::int64_t>(_mm512_reduce_max_epu64(largest)));
+      for (int g = 0; g < kGroups; ++g)
+        all_shared =
+            all_shared && _mm512_cmpgt_epu64_mask(d[g][t], _mm512_sllv_epi64(one, shifts[t])) ==
+                              _mm512_cmpneq_epi64_mask(d[g][t], one);
+    }
+    const __m512i two52 = _mm512_set1_epi64(std::int64_t{1} << 52);
+    for (int g = 0; g < kGroups; ++g)
+      for (int t = 0; t < 4; ++t) {
+        const __m512i shift = all_shared ? shifts[t] : least[g][t];
+        // 2^52 - d (0 for d = 1, whose remainder is never read), times 2^kDigitBits.
+        const __m512i minus_d =
+            _mm512_mask_blend_epi64(_mm512_cmpeq_epi64_mask(d[g][t], one),
+                                    _mm512_sub_epi64(two52, d[g][t]), _mm512_setzero_si512());
+        chains[g][t] = {multipliers(d[g][t], shift), shift, _mm512_slli_epi64(minus_d, kDigitBits),
+                        _mm512_srli_epi64(first[g], 64 - kDigitBits)};
+      }
+    return all_shared;
+  }
+
   // Terms j0 to j0 + kTerms - 1 added into the sums, from the first digit
   // any of them has that is not zero.
   __attribute__((target("avx512f,avx512ifma,avx512vbmi2"))) static void pass(
       const BinaryPower& p, std::span<std::int32_t> sums, std::int64_t j0) {
-    const auto divisor_of = [j0](int g, int l, int t) { return divisor(j0 + kLanes * g + l, t); };
-    // Each part's chains share the least shift of their largest divisor
-    // where every divisor of the part takes it, as they do but at the first
-    // few terms; otherwise each lane keeps its own.
-    std::array<std::uint64_t, 4> shared{};
-    for (int t = 0; t < 4; ++t)
-      for (int g = 0; g < kGroups; ++g)
-        for (int l = 0; l < kLanes; ++l)
-          shared[t] = std::max(shared[t], least_shift(divisor_of(g, l, t), kRadix, 52));
-    bool all_shared = true;
-    alignas(64) std::array<std::array<LaneReciprocals<kLanes>, 4>, kGroups> rec;
-    for (int g = 0; g < kGroups; ++g)
-      for (int t = 0; t < 4; ++t)
-        for (int l = 0; l < kLanes; ++l) {
-          const std::uint64_t d = divisor_of(g, l, t);
-          const std::optional<Reciprocal> at_shared = reciprocal_at_shift(d, kRadix, 52, shared[t]);
-          all_shared = all_shared && at_shared.has_value();
-          const Reciprocal r = at_shared ? *at_shared : reciprocal(d, kRadix, 52);
-          rec[g][t].m[l] = r.m;
-          rec[g][t].shift[l] = r.shift;
-          rec[g][t].minus_d[l] = r.minus_d;
-        }
-
     std::int64_t k = (p.height - p.bits + 4 * j0) / kDigitBits;
     // Each chain starts from a zero remainder: its first numerator is the
     // first digit.
     __m512i first[kGroups];
     digits_at_top(p, j0, k, first);
     Chains chains;
-    for (int g = 0; g < kGroups; ++g)
-      for (int t = 0; t < 4; ++t)
-        chains[g][t] = {_mm512_load_si512(rec[g][t].m.data()),
-                        _mm512_load_si512(rec[g][t].shift.data()),
-                        _mm512_slli_epi64(_mm512_load_si512(rec[g][t].minus_d.data()), kDigitBits),
-                        _mm512_srli_epi64(first[g], 64 - kDigitBits)};
     __m512i shifts[4];
-    for (int t = 0; t < 4; ++t) shifts[t] = _mm512_set1_epi64(static_cast<std::int64_t>(shared[t]));
-    if (all_shared)
+    if (chains_of(j0, first, chains, shifts))
       digits_from<true>(p, sums, j0, k, chains, shifts);
     else
       digits_from<false>(p, sums, j0, k, chains, shifts);

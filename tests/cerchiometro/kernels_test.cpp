@@ -158,6 +158,21 @@ TEST(NarrowBinaryKernel, MatchesTheReferenceAtEveryDigitWidth) {
   }
 }
 
+TEST(BinaryKernels, MatchTheReferenceWithEachLanesOwnShift) {
+  // The binary step shares one quotient shift among each part's lanes at
+  // every pass of the program's sizes; the way it keeps each lane's own,
+  // where they could not share, runs here.
+  const SizeCase sizes[] = {{"the smallest size", 16}, {"odd size", 333}, {"count 2000's", 2075}};
+  const TestSetting own_shifts(decimale::kernels::settings_for_tests.binary_lane_shifts, true);
+  for (const char* name : {"avx512-binary", "avx512-binary-narrow"}) {
+    const Kernel& kernel = row(name);
+    if (!kernel.runs_on(decimale::kernels::cpu_features()))
+      GTEST_SKIP() << "this CPU or build lacks the kernel";
+    for (const auto& c : sizes)
+      expect_same_as_reference(kernel, c.elements, std::string(c.why) + ", " + name);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::ValuesIn(fast_kernel_names()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
