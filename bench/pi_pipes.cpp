@@ -4,15 +4,14 @@
 // elements has about 35 s^2 / digit bits of them).
 //
 // The limit comes from the step's instruction mix. A long-division step on
-// eight lanes is one VPSHLDQ (the remainder and the next digit), one
-// VPMADD52HUQ (the quotient), one VPSRLVQ (its shift) and one VPMADD52LUQ
-// (the next remainder), plus one add of the quotient into the digit's sum. On
-// this core IFMA and the double shift share two pipes (measured: each alone
-// runs two a cycle, the pair together two a cycle), while VPSRLVQ and the add
-// go to others. So a step takes at least 3/2 cycles of those two pipes per
-// eight lanes, and a term-digit, four steps over eight lanes, 4 * 1.5 / 8 =
-// 0.75 cycles. The same instructions without their dependencies run at that
-// rate; what they reach with them is what this program measures.
+// eight lanes is one VPSHLDQ (the numerator shifted up, the next digit below
+// it), one VPMADD52HUQ (the quotient), one VPSRLVQ (its shift) and one
+// VPMADD52LUQ (the next numerator), plus one add of the quotient into the
+// digit's sum. On this core IFMA and the double shift share two pipes
+// (measured: each alone runs two a cycle, the pair together two a cycle),
+// while VPSRLVQ and the add go to others. So a step takes at least 3/2
+// cycles of those two pipes per eight lanes, and a term-digit, four steps
+// over eight lanes, 4 * 1.5 / 8 = 0.75 cycles.
 //
 // The clock is measured in the same run by a chain of dependent 64-bit adds,
 // which runs one add a cycle, after each measurement; the median of those

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <span>
 
 #include "cerchiometro/kernels/avx512_division.h"
@@ -116,7 +115,8 @@ struct BinaryStep {
     return delta;
   }
 
-  // Adds `delta` (below 64 * 2^kDigitBits either way) to sum k: a digit
+  // Adds `delta` (a kTerms quotients added and 3 kTerms taken away, each
+  // below 2^kDigitBits) to sum k: a digit
   // there and a carry into the digit before, which a later digit or pass
   // settles in its turn (the first digit's carry is dropped: the sums stay
   // below 2^height).
@@ -126,9 +126,9 @@ struct BinaryStep {
     if (k > 0) sums[k - 1] += static_cast<std::int32_t>(r.carry);
   }
 
-  // The lanes of four digits' vectors added up, digit i's sum in lane 2i of
-  // the result (a tree of shuffles and adds, a quarter of what four
-  // horizontal sums take).
+  // The lanes of four digits' vectors added up: digits 0 and 1 in lanes 0
+  // and 1 of the result, digits 2 and 3 in lanes 4 and 5 (a tree of shuffles
+  // and adds, half of what four horizontal sums take).
   [[gnu::always_inline]] __attribute__((target("avx512f"))) static __m512i lane_sums(__m512i d0,
                                                                                      __m512i d1,
                                                                                      __m512i d2,

@@ -1,7 +1,10 @@
-// The long division both AVX-512 kernels run, eight terms in the eight
-// 64-bit lanes of a vector, with IFMA's 52-bit multiplies: a chain of one
-// vector of terms for one divisor each, its reciprocals and its running
-// remainder. Included only by the files built for AVX-512F and IFMA.
+// The long division the AVX-512 kernel on elements runs, eight terms in the
+// eight 64-bit lanes of a vector, with IFMA's 52-bit multiplies: a chain of
+// one vector of terms for one divisor each, its reciprocals and its running
+// remainder (the binary step holds its chains by their next numerator
+// instead, see avx512_binary_step.h); and the lanes and the 52 bits that all
+// the AVX-512 code shares. Included only by the files built for AVX-512F and
+// IFMA.
 #pragma once
 
 #include <immintrin.h>

@@ -55,13 +55,15 @@ struct Reciprocal {
 // The reciprocal of d at a given shift, at least reciprocal(d, radix,
 // width).shift: the same proof holds for every larger k = width + shift (2^N
 // with N = k - ceil(log2 d) is still above every numerator), as long as m =
-// ceil(2^k / d) fits in `width` bits. Nothing where it does not, or where the
-// shift is below the least one. So that the lanes of a vector can share one
-// shift: the least one of the largest divisor among them, where the
-// smallest one still takes it.
+// ceil(2^k / d) fits in `width` bits, that is while 2^shift < d. Nothing
+// where it does not, or where the shift is below the least one. The binary
+// step shares one shift among a part's lanes, the least one of their largest
+// divisor, and makes these reciprocals eight lanes at a time
+// (avx512_binary_step.h); this is their one-divisor form, which its tests
+// hold it to.
 [[nodiscard]] inline std::optional<Reciprocal> reciprocal_at_shift(std::uint64_t d,
-                                                                  std::uint64_t radix, int width,
-                                                                  std::uint64_t shift) {
+                                                                   std::uint64_t radix, int width,
+                                                                   std::uint64_t shift) {
   if (d == 1) return Reciprocal{};  // its quotients come out zero at any shift
   if (shift < least_shift(d, radix, width)) return std::nullopt;
   const auto k = static_cast<int>(shift) + width;
