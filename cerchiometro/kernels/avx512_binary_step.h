@@ -233,9 +233,9 @@ struct BinaryStep {
 
   // The chains of a pass, from the first digit at the top of each lane, and
   // whether each part's chains share one shift, shifts[t]: the least shift
-  // of the part's largest divisor, where every divisor of the part takes it
-  // (as they do but at the first few terms, or when the tests ask for each
-  // lane's own shift).
+  // of the part's largest divisor, where every divisor of the part takes it,
+  // as they do at every pass of the sizes the kernels cover (the tests check
+  // it); otherwise, or when the tests ask for it, each lane keeps its own.
   [[gnu::always_inline]] __attribute__((target("avx512f,avx512ifma"))) static bool chains_of(
       std::int64_t j0, const __m512i (&first)[kGroups], Chains& chains, __m512i (&shifts)[4]) {
     const bool lane_shifts = settings_for_tests.binary_lane_shifts.load(std::memory_order_relaxed);
