@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "cerchiometro/decimale.h"
@@ -12,17 +13,21 @@
 namespace decimale::kernels {
 namespace {
 
-// Little-endian 64-bit words, each kept as two 32-bit words of a vector (the
-// vectors hold 32-bit words, aligned to those alone).
+// Little-endian 64-bit words in the 32-bit words of a vector, two a word
+// (the vectors are aligned to 32-bit words alone, so each word is copied in
+// and out, which the compiler makes one load or store).
 class Words {
  public:
   explicit Words(std::span<std::uint32_t> w) : w_(w) {}
   [[nodiscard]] std::uint64_t get(std::size_t i) const {
-    return w_[2 * i] | std::uint64_t{w_[2 * i + 1]} << 32;
+    std::uint32_t halves[2];
+    std::memcpy(halves, &w_[2 * i], sizeof halves);
+    return halves[0] | std::uint64_t{halves[1]} << 32;
   }
   void put(std::size_t i, std::uint64_t x) const {
-    w_[2 * i] = static_cast<std::uint32_t>(x);
-    w_[2 * i + 1] = static_cast<std::uint32_t>(x >> 32);
+    const std::uint32_t halves[2] = {static_cast<std::uint32_t>(x),
+                                     static_cast<std::uint32_t>(x >> 32)};
+    std::memcpy(&w_[2 * i], halves, sizeof halves);
   }
   [[nodiscard]] std::span<std::uint32_t> halves() const { return w_; }
 
@@ -30,61 +35,74 @@ class Words {
   std::span<std::uint32_t> w_;
 };
 
-// x += a * b + carry in 128 bits, as (high, low) with x's low word given;
-// returns the low word and leaves the high word in `carry`.
-std::uint64_t multiply_add(std::uint64_t a, std::uint64_t b, std::uint64_t x,
-                           std::uint64_t& carry) {
-  const WideProduct t = wide_product(a, b);
-  const std::uint64_t low = t.low + x;
-  const std::uint64_t low_carry = t.low + x < x ? 1 : 0;
-  const std::uint64_t sum = low + carry;
-  carry = t.high + low_carry + (sum < carry ? 1 : 0);  // below 2^64: a b + 2 (2^64 - 1) < 2^128
-  return sum;
-}
-
 // The words of x (its first `used`) times `factor`, in place; returns the
 // words used.
 std::size_t multiply_by(const Words& x, std::size_t used, std::uint64_t factor) {
   std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < used; ++i) x.put(i, multiply_add(x.get(i), factor, 0, carry));
+  for (std::size_t i = 0; i < used; ++i) {
+    const WideProduct t = wide_product(x.get(i), factor);
+    const std::uint64_t low = t.low + carry;
+    carry = t.high + (low < carry ? 1 : 0);
+    x.put(i, low);
+  }
   if (carry != 0) x.put(used++, carry);
   return used;
 }
 
-// The square of x's first `used` words into `square`: the products below
-// the diagonal once, doubled, then the diagonal's squares; returns the words
-// used.
+// A sum of 128-bit products, in three 64-bit words.
+struct Sum192 {
+  std::uint64_t low = 0, middle = 0, high = 0;
+
+  void add(WideProduct p) {
+    low += p.low;
+    const std::uint64_t carry = low < p.low ? 1 : 0;
+    const std::uint64_t middle_before = middle;
+    middle += p.high + carry;
+    // p.high + carry cannot wrap: p.high is at most 2^64 - 2.
+    high += middle < middle_before ? 1 : 0;
+  }
+  void add(const Sum192& x) {
+    low += x.low;
+    const std::uint64_t carry = low < x.low ? 1 : 0;
+    const std::uint64_t middle_before = middle;
+    middle += x.middle;
+    std::uint64_t wrapped = middle < middle_before ? 1 : 0;
+    middle += carry;
+    wrapped += middle < carry ? 1 : 0;
+    high += x.high + wrapped;
+  }
+  void double_it() {
+    high = high << 1 | middle >> 63;
+    middle = middle << 1 | low >> 63;
+    low <<= 1;
+  }
+};
+
+// The square of x's first `used` words into `square`, column by column:
+// each column's products below the diagonal once, doubled, and its square
+// on the diagonal, in registers (a column's sum stays below used 2^128);
+// returns the words used.
 std::size_t square_of(const Words& x, std::size_t used, const Words& square) {
-  for (std::size_t i = 0; i < 2 * used; ++i) square.put(i, 0);
-  for (std::size_t i = 0; i < used; ++i) {
-    std::uint64_t carry = 0;
-    const std::uint64_t a = x.get(i);
-    for (std::size_t j = i + 1; j < used; ++j)
-      square.put(i + j, multiply_add(a, x.get(j), square.get(i + j), carry));
-    square.put(i + used, carry);
+  Sum192 carry;  // the columns so far, less the words already written
+  for (std::size_t c = 0; c + 1 < 2 * used; ++c) {
+    Sum192 column;
+    const std::size_t first = c < used ? 0 : c - (used - 1);
+    for (std::size_t i = first; i < c - i; ++i) column.add(wide_product(x.get(i), x.get(c - i)));
+    column.double_it();
+    if (c % 2 == 0) column.add(wide_product(x.get(c / 2), x.get(c / 2)));
+    carry.add(column);
+    square.put(c, carry.low);
+    carry = {carry.middle, carry.high, 0};
   }
-  std::uint64_t top = 0;  // the bit doubling moves into the next word
-  for (std::size_t i = 0; i < 2 * used; ++i) {
-    const std::uint64_t w = square.get(i);
-    square.put(i, w << 1 | top);
-    top = w >> 63;
-  }
-  std::uint64_t carry = 0;
-  for (std::size_t i = 0; i < used; ++i) {
-    const std::uint64_t a = x.get(i);
-    square.put(2 * i, multiply_add(a, a, square.get(2 * i), carry));
-    const std::uint64_t high = square.get(2 * i + 1) + carry;
-    carry = high < carry ? 1 : 0;
-    square.put(2 * i + 1, high);
-  }
+  square.put(2 * used - 1, carry.low);
   return square.get(2 * used - 1) != 0 ? 2 * used : 2 * used - 1;
 }
 
 // 5^n into the low words of `w` (little-endian 32-bit words), with `spare`
 // as room for the squares; returns the 32-bit words used. Square and
-// multiply, from n's top bit down: the multiplications are linear in the
-// length, the last square a quarter of the repeated multiplications by 5^27
-// that it replaces.
+// multiply, from n's top bit down: the multiplications by 5 are linear in
+// the length, and the squares together take about a third of the products
+// of the repeated multiplication by 5^27 they replace.
 std::size_t power_of_five(std::int64_t n, std::span<std::uint32_t> w,
                           std::span<std::uint32_t> spare) {
   Words x(w), other(spare);
