@@ -1,16 +1,21 @@
-// The long division both AVX-512 kernels run, eight terms in the eight
-// 64-bit lanes of a vector, with IFMA's 52-bit multiplies: a chain of one
-// vector of terms for one divisor each, its reciprocals and its running
-// remainder. Included only by the files built for AVX-512F and IFMA.
+// The long division the AVX-512 kernel on elements runs, eight terms in the
+// eight 64-bit lanes of a vector, with IFMA's 52-bit multiplies: a chain of
+// one vector of terms for one divisor each, its reciprocals and its running
+// remainder (the binary step holds its chains by their next numerator
+// instead, see avx512_binary_step.h); and the lanes and the 52 bits that all
+// the AVX-512 code shares. Included only by the files built for AVX-512F and
+// IFMA.
 #pragma once
 
 #include <immintrin.h>
 
 // The intrinsics fill their unused pass-through operand with a deliberately
-// undefined value, which GCC 12 reports as possibly uninitialized, in the
-// files that include this one.
+// undefined value, which GCC 12 reports as possibly (or, for the shifts by
+// an immediate count, surely) uninitialized, in the files that include this
+// one.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/kernels/wide_product.h"
@@ -33,16 +34,43 @@ struct Reciprocal {
 // The largest numerator bit count N for which m fits in `width` bits.
 [[nodiscard]] constexpr int max_numerator_bits(int width) { return width == 64 ? 63 : width - 2; }
 
-[[nodiscard]] inline Reciprocal reciprocal(std::uint64_t d, std::uint64_t radix, int width) {
-  if (d == 1) return {};
+// The shift of d's reciprocal for numerators below d * radix: k - width,
+// from the bit counts alone.
+[[nodiscard]] inline std::uint64_t least_shift(std::uint64_t d, std::uint64_t radix, int width) {
   const int log_d = std::bit_width(d - 1);                          // ceil(log2 d), at least 1
   const int n_bits = bit_count(minus_one(wide_product(d, radix)));  // of the largest numerator
   // At least width - log_d bits, so that k >= width and the shift is >= 0.
   const int n = n_bits > width - log_d ? n_bits : width - log_d;
-  const int k = n + log_d;
-  const std::uint64_t m = ceil_power_over(k, d);
+  return static_cast<std::uint64_t>(n + log_d - width);
+}
+
+[[nodiscard]] inline Reciprocal reciprocal(std::uint64_t d, std::uint64_t radix, int width) {
+  if (d == 1) return {};
+  const std::uint64_t shift = least_shift(d, radix, width);
+  const std::uint64_t m = ceil_power_over(static_cast<int>(shift) + width, d);
   const std::uint64_t mask = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-  return {m, static_cast<std::uint64_t>(k - width), d, (mask - d + 1) & mask};
+  return {m, shift, d, (mask - d + 1) & mask};
+}
+
+// The reciprocal of d at a given shift, at least reciprocal(d, radix,
+// width).shift: the same proof holds for every larger k = width + shift (2^N
+// with N = k - ceil(log2 d) is still above every numerator), as long as m =
+// ceil(2^k / d) fits in `width` bits, that is while 2^shift < d. Nothing
+// where it does not, or where the shift is below the least one. The binary
+// step shares one shift among a part's lanes, the least one of their largest
+// divisor, and makes these reciprocals eight lanes at a time
+// (avx512_binary_step.h); this is their one-divisor form, which its tests
+// hold it to.
+[[nodiscard]] inline std::optional<Reciprocal> reciprocal_at_shift(std::uint64_t d,
+                                                                   std::uint64_t radix, int width,
+                                                                   std::uint64_t shift) {
+  if (d == 1) return Reciprocal{};  // its quotients come out zero at any shift
+  if (shift < least_shift(d, radix, width)) return std::nullopt;
+  const auto k = static_cast<int>(shift) + width;
+  // m = ceil(2^k / d) fits in `width` bits while 2^k <= (2^width - 1) d.
+  const std::uint64_t mask = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+  if (bit_count(wide_product(d, mask)) <= k) return std::nullopt;
+  return Reciprocal{ceil_power_over(k, d), shift, d, (mask - d + 1) & mask};
 }
 
 // The divisors of a series on s elements stay below this bound: the last

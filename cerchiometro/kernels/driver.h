@@ -207,6 +207,9 @@ struct TestSettings {
   // The bits of the narrow binary kernel's digits, where the size allows
   // them; 0: the widest the size allows.
   std::atomic<int> binary_digit_bits{0};
+  // Whether the binary step keeps each lane's own quotient shift, where it
+  // would share one among each part's lanes.
+  std::atomic<bool> binary_lane_shifts{false};
 };
 inline TestSettings settings_for_tests;
 

@@ -158,6 +158,21 @@ TEST(NarrowBinaryKernel, MatchesTheReferenceAtEveryDigitWidth) {
   }
 }
 
+TEST(BinaryKernels, MatchTheReferenceWithEachLanesOwnShift) {
+  // The binary step shares one quotient shift among each part's lanes at
+  // every pass of the program's sizes; the way it keeps each lane's own,
+  // where they could not share, runs here.
+  const SizeCase sizes[] = {{"the smallest size", 16}, {"odd size", 333}, {"count 2000's", 2075}};
+  const TestSetting own_shifts(decimale::kernels::settings_for_tests.binary_lane_shifts, true);
+  for (const char* name : {"avx512-binary", "avx512-binary-narrow"}) {
+    const Kernel& kernel = row(name);
+    if (!kernel.runs_on(decimale::kernels::cpu_features()))
+      GTEST_SKIP() << "this CPU or build lacks the kernel";
+    for (const auto& c : sizes)
+      expect_same_as_reference(kernel, c.elements, std::string(c.why) + ", " + name);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, EveryKernel, testing::ValuesIn(fast_kernel_names()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            std::string name = info.param;
@@ -245,6 +260,61 @@ TEST(Reciprocal, DividesExactlyEveryNumeratorBelowDivisorTimesRadix) {
     }
   }
   EXPECT_FALSE(decimale::kernels::reciprocals_exact(7000000, 10000000000, 64));
+}
+
+TEST(Reciprocal, AtEveryShiftItTakesDividesExactlyAndRefusesTheRest) {
+  // The binary step shares one shift among the lanes of a part: every shift
+  // from the least one up to the last whose multiplier fits in 52 bits must
+  // divide exactly, and the ones around them must be refused.
+  struct Width {
+    const char* why;
+    int bits;
+    std::size_t largest_size;  // the last size the digits serve
+  };
+  const Width widths[] = {{"28-bit digits", 28, 31507},
+                          {"26-bit digits, count 100000", 26, 126030},
+                          {"17-bit digits", 17, 64527753}};
+  std::mt19937_64 random(11);
+  for (const auto& w : widths) {
+    const std::uint64_t radix = std::uint64_t{1} << w.bits;
+    const auto d_max = static_cast<std::uint64_t>(32 * (4.16 * w.largest_size + 2) + 24);
+    std::vector<std::uint64_t> divisors = {1, 2, 3, 8, 9, 24, 1u << 20, (1u << 20) + 1, d_max};
+    std::uniform_int_distribution<std::uint64_t> any_divisor(2, d_max);
+    for (int i = 0; i < 300; ++i) divisors.push_back(any_divisor(random));
+    for (const std::uint64_t d : divisors) {
+      const std::uint64_t least = decimale::kernels::least_shift(d, radix, 52);
+      if (d == 1) {
+        // Only the first term's first part: its quotients come out zero at
+        // any shift, and the caller adds P_0 itself.
+        EXPECT_EQ(decimale::kernels::reciprocal_at_shift(d, radix, 52, 7)->m, 0u);
+        continue;
+      }
+      EXPECT_EQ(least, decimale::kernels::reciprocal(d, radix, 52).shift) << d;
+      if (least > 0) {
+        EXPECT_FALSE(decimale::kernels::reciprocal_at_shift(d, radix, 52, least - 1))
+            << w.why << ": below the least shift of " << d;
+      }
+      int taken = 0;
+      for (std::uint64_t shift = least; shift < 64; ++shift) {
+        const auto rec = decimale::kernels::reciprocal_at_shift(d, radix, 52, shift);
+        // The multiplier ceil(2^(52 + shift) / d) fits in 52 bits, that is
+        // 2^(52 + shift) <= (2^52 - 1) d, exactly while 2^shift < d.
+        const bool fits = (std::uint64_t{1} << shift) < d;
+        ASSERT_EQ(rec.has_value(), fits) << w.why << ": " << d << " at shift " << shift;
+        if (!rec) break;
+        ++taken;
+        ASSERT_LT(rec->m, std::uint64_t{1} << 52);
+        const std::uint64_t top = d * radix - 1;
+        std::uniform_int_distribution<std::uint64_t> any_numerator(0, top);
+        std::vector<std::uint64_t> numerators = {0, 1, d - 1, d, top - 1, top};
+        for (int i = 0; i < 30; ++i) numerators.push_back(any_numerator(random));
+        for (const std::uint64_t n : numerators)
+          ASSERT_EQ(quotient(n, *rec, 52), n / d)
+              << w.why << ": " << n << " / " << d << " at shift " << shift;
+      }
+      EXPECT_GE(taken, 1) << w.why << ": the least shift of " << d << " is taken";
+    }
+  }
 }
 
 TEST(DoubleReciprocal, DividesExactlyEveryNumeratorBelowDivisorTimesBase) {
