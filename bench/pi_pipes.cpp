@@ -179,7 +179,9 @@ int digit_bits_of(const Kernel& kernel, std::size_t s) {
 // kernel on elements) and its term-digits (0 likewise).
 int print_facts(std::int32_t count, const char* requested) {
   const auto s = static_cast<std::size_t>(decimale::elementi_per(count));
-  const Kernel& kernel = decimale::kernels::choose(s, decimale::kernels::cpu_features(), requested);
+  const auto cpu = decimale::kernels::cpu_features();
+  const Kernel& kernel =
+      decimale::kernels::choose(s, cpu, decimale::kernels::requested_kernel(cpu, requested));
   const int bits = digit_bits_of(kernel, s);
   double digits = 0;
   if (bits > 0) {
