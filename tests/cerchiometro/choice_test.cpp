@@ -187,7 +187,8 @@ TEST(Choice, ANamedKernelRunsOnlyWhereItCoversTheSize) {
        if_it_runs("avx512-binary-narrow")},
       {"a kernel whose reciprocals do not cover the size", "portable", 10000000,
        choose(10000000, cpu).name},
-      {"the binary kernel below its sizes", "avx512-binary", 15, choose(15, cpu).name},
+      {"the binary kernel below its sizes", "avx512-binary", 15,
+       if_it_runs("avx512-binary").empty() ? std::string_view() : choose(15, cpu).name},
   };
   for (const Case& c : cases) {
     if (c.expected.empty()) continue;  // a kernel this CPU lacks: the next test's

@@ -15,6 +15,7 @@
 #include "cerchiometro/decimale.h"
 #include "cerchiometro/kernels/table.h"
 #include "pi_oracle.h"
+#include "program_rows.h"
 #include "program_width.h"
 #include "run_program.h"
 
@@ -91,13 +92,30 @@ TEST(Cerchiometro, ConsoleBranchPrintsTheDigitsOfPi) {
   }
 }
 
+// The kernels of the program under test, as it tells them; for this
+// build's own programs, the same as the table these tests are linked with.
+const e2e::ProgramRows& kernels_of_the_program() {
+  const e2e::ProgramRows& rows = e2e::program_rows("cerchiometro", "QF_PI_KERNEL");
+  if (e2e::programs_of_this_build()) {
+    std::vector<std::string> known;
+    std::vector<std::string> here;
+    for (const decimale::kernels::Kernel& kernel : decimale::kernels::kernels()) {
+      known.emplace_back(kernel.name);
+      if (kernel.runs_on(decimale::kernels::cpu_features())) here.emplace_back(kernel.name);
+    }
+    EXPECT_EQ(rows.known, known);
+    EXPECT_EQ(rows.here, here);
+  }
+  EXPECT_TRUE(e2e::names_row(rows.here, "portable")) << "every processor runs the portable kernel";
+  return rows;
+}
+
 TEST(Cerchiometro, EveryKernelNamedInQfPiKernelGivesTheSameTranscript) {
   // Each kernel this CPU runs, and no name at all: the user sees the same
   // bytes.
-  const decimale::kernels::Features cpu = decimale::kernels::cpu_features();
   std::vector<std::string> names = {""};
-  for (const decimale::kernels::Kernel& kernel : decimale::kernels::kernels())
-    if (kernel.runs_on(cpu) && kernel.name != "reference") names.emplace_back(kernel.name);
+  for (const std::string& kernel : kernels_of_the_program().here)
+    if (kernel != "reference") names.push_back(kernel);
   const std::string expected = dialogue() + size_message(2075) + line(" Attendere....") +
                                progress(2075, 89, 8549, 90) + line(" pi") + digit_lines(207);
   for (const std::string& name : names) {
@@ -114,16 +132,16 @@ TEST(Cerchiometro, EveryKernelNamedInQfPiKernelGivesTheSameTranscript) {
 TEST(Cerchiometro, AKernelNameThisCpuDoesNotRunEndsTheRunBeforeTheDialogue) {
   // Names that are no kernel's, and the kernels this CPU lacks: nothing is
   // asked or computed, the names of the table go to standard error, status 2.
-  const decimale::kernels::Features cpu = decimale::kernels::cpu_features();
+  const e2e::ProgramRows& rows = kernels_of_the_program();
   std::vector<std::string> names = {"avx512", "avx512-binray", "riferimento", "AVX2", "nessuno"};
   std::string known;
   std::string here;
-  for (const decimale::kernels::Kernel& kernel : decimale::kernels::kernels()) {
-    known += (known.empty() ? "" : ", ") + std::string(kernel.name);
-    if (kernel.runs_on(cpu))
-      here += (here.empty() ? "" : ", ") + std::string(kernel.name);
+  for (const std::string& kernel : rows.known) {
+    known += (known.empty() ? "" : ", ") + kernel;
+    if (e2e::names_row(rows.here, kernel))
+      here += (here.empty() ? "" : ", ") + kernel;
     else
-      names.emplace_back(kernel.name);
+      names.push_back(kernel);
   }
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"10"},
@@ -164,8 +182,7 @@ TEST(Cerchiometro, TheKernelTablesOwnNamesGiveTheSameTranscript) {
   };
   for (const Case& c : cases) {
     // A kernel this CPU lacks ends the run (the test above).
-    if (!decimale::kernels::kernel_named(c.name)->runs_on(decimale::kernels::cpu_features()))
-      continue;
+    if (!e2e::names_row(kernels_of_the_program().here, c.name)) continue;
     e2e::Setup setup;
     setup.stdin_bytes = c.stdin_bytes;
     setup.environment["QF_PI_KERNEL"] = c.name;

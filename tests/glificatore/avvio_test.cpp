@@ -8,6 +8,7 @@
 
 #include "dialogo.h"
 #include "glificatore/percorsi.h"
+#include "program_rows.h"
 #include "run_program.h"
 
 namespace {
@@ -144,18 +145,31 @@ TEST(Avvio, ManualModeDecodesForEveryAnswerButOne) {
 // no job runs, in the dialogue and on the command line; the names of the
 // table go to standard error, status 2.
 TEST(Avvio, QfCodecPathNamesAPathThisProcessorRunsOrEndsTheRun) {
-  const glificatore::Features cpu = glificatore::cpu_features();
+  // The paths as the program under test tells them; for this build's own
+  // program, the table these tests are linked with.
+  const e2e::ProgramRows& rows = e2e::program_rows("glificatore", "QF_CODEC_PATH");
+  if (e2e::programs_of_this_build()) {
+    std::vector<std::string> known;
+    std::vector<std::string> here;
+    for (const glificatore::Percorso& p : glificatore::percorsi()) {
+      known.emplace_back(p.name);
+      if (p.runs_on(glificatore::cpu_features())) here.emplace_back(p.name);
+    }
+    EXPECT_EQ(rows.known, known);
+    EXPECT_EQ(rows.here, here);
+  }
+  EXPECT_TRUE(e2e::names_row(rows.here, "portable"));
   std::vector<std::string> giusti = {""};
   std::vector<std::string> sbagliati = {"sse3", "avx512", "portabile", "SSE2", " sse2"};
   std::string noti;
   std::string qui;
-  for (const glificatore::Percorso& p : glificatore::percorsi()) {
-    noti += (noti.empty() ? "" : ", ") + std::string(p.name);
-    if (p.runs_on(cpu)) {
-      qui += (qui.empty() ? "" : ", ") + std::string(p.name);
-      giusti.emplace_back(p.name);
+  for (const std::string& nome : rows.known) {
+    noti += (noti.empty() ? "" : ", ") + nome;
+    if (e2e::names_row(rows.here, nome)) {
+      qui += (qui.empty() ? "" : ", ") + nome;
+      giusti.push_back(nome);
     } else {
-      sbagliati.emplace_back(p.name);
+      sbagliati.push_back(nome);
     }
   }
   const auto avvia = [](const std::string& nome, std::vector<std::string> argomenti) {

@@ -11,6 +11,7 @@
 
 #include "dialogo.h"
 #include "percorsi_di_prova.h"
+#include "program_rows.h"
 #include "run_program.h"
 
 namespace {
@@ -19,6 +20,14 @@ using dialogo::righe;
 
 class Decodifica : public ::testing::TestWithParam<const glificatore::Percorso*> {
  protected:
+  // A path this test build runs may be one the program under test lacks
+  // (a program of another processor, under an emulator).
+  void SetUp() override {
+    const std::string name(GetParam()->name);
+    if (!e2e::names_row(e2e::program_rows("glificatore", "QF_CODEC_PATH").here, name))
+      GTEST_SKIP() << "the program under test does not run the path " << name;
+  }
+
   // `setup` with the path under test set for the program.
   static e2e::Setup sul_percorso(e2e::Setup setup) {
     setup.environment["QF_CODEC_PATH"] = std::string(GetParam()->name);

@@ -73,7 +73,7 @@ std::set<std::string> options_in_help(const std::string& program) {
   e2e::Setup setup;
   setup.arguments = {"--help"};
   const e2e::Outcome r = e2e::run_program(program, setup);
-  EXPECT_EQ(r.status, 0) << program << " --help";
+  EXPECT_EQ(r.status, 0) << program << " --help\nstdout:\n" << r.out << "\nstderr:\n" << r.err;
   std::set<std::string> out;
   std::istringstream in(r.out);
   bool in_options = false;
