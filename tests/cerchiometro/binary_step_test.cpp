@@ -107,8 +107,9 @@ std::int64_t last_term_of(int bits) {
 
 // The passes' first terms to check at a digit width: the first passes, where
 // the divisors are small and spread over many bit widths, passes around
-// each power of two a divisor crosses, and random passes up to the last
-// term of the largest size the width serves.
+// each power of two a divisor crosses, and random passes whose terms all lie
+// up to the last term of the largest size the width serves (the pass that
+// runs past it takes divisors beyond the width's, which no size reaches).
 template <int kBits>
 void check_width(std::mt19937_64& random) {
   const std::int64_t last_term = last_term_of(kBits);
@@ -118,7 +119,7 @@ void check_width(std::mt19937_64& random) {
       if (const std::int64_t j = (std::int64_t{1} << e) / 8 / 24 * 24 + around;
           j >= 0 && j <= last_term)
         starts.push_back(j);
-  std::uniform_int_distribution<std::int64_t> any_pass(0, last_term / 24);
+  std::uniform_int_distribution<std::int64_t> any_pass(0, (last_term + 1) / 24 - 1);
   for (int i = 0; i < 200; ++i) starts.push_back(24 * any_pass(random));
   for (const bool lane_shifts : {false, true}) {
     const SettingLaneShifts setting(lane_shifts);
