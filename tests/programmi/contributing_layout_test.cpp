@@ -16,19 +16,14 @@
 #include <string>
 #include <vector>
 
-#ifndef QF_SOURCE_DIR
-#error "QF_SOURCE_DIR must name the source tree, whose CONTRIBUTING.md holds the layout"
-#endif
+#include "source_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kSource = QF_SOURCE_DIR;
+const fs::path& kSource = source_tree::kRoot;
 
-std::string contributing() {
-  std::ifstream file(kSource / "CONTRIBUTING.md");
-  return {std::istreambuf_iterator<char>(file), {}};
-}
+std::string contributing() { return source_tree::bytes_of(kSource / "CONTRIBUTING.md"); }
 
 // The layout section: from its heading to the next one.
 std::string layout_section() {

@@ -21,12 +21,9 @@
 #include <vector>
 
 #include "run_program.h"
-#include "utf8_path.h"
 #include "sessione_shell.h"
-
-#ifndef QF_SOURCE_DIR
-#error "QF_SOURCE_DIR must name the source tree, whose man/ holds the pages"
-#endif
+#include "source_tree.h"
+#include "utf8_path.h"
 
 namespace {
 
@@ -41,7 +38,7 @@ struct Blocco {
 // Every marked example of every page, by name.
 std::map<std::string, Blocco> esempi() {
   std::map<std::string, Blocco> out;
-  for (const auto& entry : fs::directory_iterator(fs::path(QF_SOURCE_DIR) / "man")) {
+  for (const auto& entry : fs::directory_iterator(source_tree::kRoot / "man")) {
     if (entry.path().extension() != ".1") continue;
     std::ifstream page(entry.path());
     const std::string marca = ".\\\" esempio: ";
@@ -75,9 +72,9 @@ std::string testo(std::string riga) {
   sostituisci(riga, "\\&", "");
   sostituisci(riga, "\\e", "\\");
   // The accented letters of the programs' Italian texts.
-  for (const auto& [escape, letter] : {std::pair{"\\(`a", "à"}, std::pair{"\\(`e", "è"},
-                                       std::pair{"\\('e", "é"}, std::pair{"\\(`i", "ì"},
-                                       std::pair{"\\(`o", "ò"}, std::pair{"\\(`u", "ù"}})
+  for (const auto& [escape, letter] :
+       {std::pair{"\\(`a", "à"}, std::pair{"\\(`e", "è"}, std::pair{"\\('e", "é"},
+        std::pair{"\\(`i", "ì"}, std::pair{"\\(`o", "ò"}, std::pair{"\\(`u", "ù"}})
     sostituisci(riga, escape, letter);
   return riga;
 }

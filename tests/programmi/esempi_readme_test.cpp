@@ -24,16 +24,13 @@
 #include <vector>
 
 #include "sessione_shell.h"
-
-#ifndef QF_SOURCE_DIR
-#error "QF_SOURCE_DIR must name the source tree, whose README.md holds the blocks"
-#endif
+#include "source_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kReadme = fs::path(QF_SOURCE_DIR) / "README.md";
+const fs::path kReadme = source_tree::kRoot / "README.md";
 
 struct Blocco {
   std::string mark;  // what follows "<!-- " and comes before " -->"
@@ -124,10 +121,9 @@ TEST(EsempiReadme, CommandsRunElsewhereAreRunThere) {
   for (const Blocco& b : blocchi()) {
     if (!b.mark.starts_with(kProvatoDa)) continue;
     SCOPED_TRACE("README.md line " + std::to_string(b.line));
-    const fs::path script = fs::path(QF_SOURCE_DIR) / b.mark.substr(kProvatoDa.size());
-    std::ifstream file(script);
-    ASSERT_TRUE(file.is_open()) << script;
-    const std::string testo{std::istreambuf_iterator<char>(file), {}};
+    const fs::path script = source_tree::kRoot / b.mark.substr(kProvatoDa.size());
+    ASSERT_TRUE(fs::is_regular_file(script)) << script;
+    const std::string testo = source_tree::bytes_of(script);
     for (std::string comando : sessione(b).comandi) {
       if (comando.starts_with("sudo ")) comando.erase(0, 5);
       const std::string programma = fs::path(comando.substr(0, comando.find(' '))).filename();

@@ -18,25 +18,17 @@
 #include "cerchiometro/kernels/table.h"
 #include "glificatore/percorsi.h"
 #include "run_program.h"
-
-#ifndef QF_SOURCE_DIR
-#error "QF_SOURCE_DIR must name the source tree, whose man/ holds the pages"
-#endif
+#include "source_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kSource = QF_SOURCE_DIR;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
+const fs::path& kSource = source_tree::kRoot;
 
 // A page's text with the roff escapes that can stand inside a name undone:
 // "\-" is "-", and font changes vanish.
 std::string page_text(const std::string& page) {
-  std::string text = read_file(kSource / "man" / (page + ".1"));
+  std::string text = source_tree::bytes_of(kSource / "man" / (page + ".1"));
   std::string plain;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text.compare(i, 2, "\\-") == 0) {
@@ -139,7 +131,7 @@ TEST(ManPageNames, EveryEnvironmentSettingIsInThePage) {
     for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
       if (!entry.is_regular_file() || entry.path().filename().string().starts_with("fault_"))
         continue;
-      const std::string code = read_file(entry.path());
+      const std::string code = source_tree::bytes_of(entry.path());
       for (const std::string& setting : settings_read(code)) {
         ++found;
         for (const std::string& page : pages)
